@@ -1,0 +1,60 @@
+#include "art/icons.h"
+
+#include <array>
+#include <stdexcept>
+#include <string>
+
+// clang-format off
+#include "art/icons/range0.xpm"
+#include "art/icons/range1.xpm"
+#include "art/icons/range2.xpm"
+#include "art/icons/range3.xpm"
+#include "art/icons/range4.xpm"
+#include "art/icons/range5.xpm"
+#include "art/icons/range6.xpm"
+#include "art/icons/footprints.xpm"
+#include "art/icons/book.xpm"
+#include "art/icons/balloon.xpm"
+#include "art/icons/mainicon.xpm"
+// clang-format on
+
+namespace art {
+
+namespace {
+QImage fromXpm(const char* const* xpm) {
+    return QImage(xpm).convertToFormat(QImage::Format_ARGB32);
+}
+} // namespace
+
+QImage rangeIcon(int index) {
+    static const std::array<const char* const*, kRangeIconCount> xpms{
+        range0, range1, range2, range3, range4, range5, range6};
+    if (index < 0 || index >= kRangeIconCount)
+        throw std::out_of_range("range icon " + std::to_string(index));
+    return fromXpm(xpms[static_cast<std::size_t>(index)]);
+}
+
+QImage menuPicture(MenuPicture picture) {
+    switch (picture) {
+    case MenuPicture::Footprints: return fromXpm(footprints);
+    case MenuPicture::Book: return fromXpm(book);
+    case MenuPicture::Balloon: return fromXpm(balloon);
+    }
+    throw std::invalid_argument("unknown menu picture");
+}
+
+QImage withCornerTransparent(const QImage& picture) {
+    QImage out = picture.convertToFormat(QImage::Format_ARGB32);
+    if (out.isNull())
+        return out;
+    const QRgb key = out.pixel(0, out.height() - 1);
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x)
+            if (out.pixel(x, y) == key)
+                out.setPixel(x, y, 0);
+    return out;
+}
+
+QImage programIcon() { return fromXpm(mainicon); }
+
+} // namespace art

@@ -1,0 +1,25 @@
+// The small pictures: seven toolbar icons, three menu pictures and the 32 x 32 program
+// icon, all kept as XPM text under icons/. Platform icon resources are not handled here.
+#pragma once
+
+#include <QImage>
+
+namespace art {
+
+inline constexpr int kRangeIconCount = 7;
+
+// Range number over unit, black on transparent, 16 x 16.
+QImage rangeIcon(int index);
+
+enum class MenuPicture { Footprints, Book, Balloon };
+
+// 16 x 16, 16 colours, fully opaque: the bottom-left pixel's colour is the one to drop.
+QImage menuPicture(MenuPicture picture);
+
+// Returns the picture with every pixel of its bottom-left pixel's colour made transparent.
+QImage withCornerTransparent(const QImage& picture);
+
+// The 32 x 32 program icon.
+QImage programIcon();
+
+} // namespace art

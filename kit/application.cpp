@@ -1,0 +1,89 @@
+#include "kit/application.h"
+
+#include "kit/format.h"
+
+#include <QFont>
+#include <QLocale>
+#include <QMessageBox>
+#include <QStyleFactory>
+
+namespace kit {
+
+namespace {
+
+void showBox(const QString& caption, const QString& text) {
+    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok);
+    box.exec();
+}
+
+MessageSink& sink() {
+    static MessageSink current = showBox;
+    return current;
+}
+
+} // namespace
+
+void setUpLook(QApplication& app) {
+    if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows")))
+        app.setStyle(style);
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(11);
+    font.setStyleHint(QFont::SansSerif);
+    app.setFont(font);
+    app.setQuitOnLastWindowClosed(false);
+    captureFormatSettings(QLocale::system());
+}
+
+QString applicationTitle() { return QStringLiteral("Zelvan"); }
+
+QString withFinalStop(const QString& message) {
+    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
+        return message + QLatin1Char('.');
+    return message;
+}
+
+void setMessageSink(MessageSink newSink) { sink() = newSink ? std::move(newSink) : showBox; }
+
+void handleException(const QString& message) { sink()(applicationTitle(), withFinalStop(message)); }
+
+void handleCurrentException() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        handleException(QString::fromUtf8(e.what()));
+    } catch (...) {
+        handleException(QStringLiteral("Unknown failure"));
+    }
+}
+
+void showApplicationError(const QString& message) {
+    sink()(QStringLiteral("Application Error"), message);
+}
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(applicationTitle());
+    setUpLook(*this);
+}
+
+Application::~Application() {
+    Form::setMainForm(nullptr);
+    while (!m_forms.empty())
+        m_forms.pop_back();
+}
+
+int Application::Run() {
+    if (Form* main = Form::mainForm())
+        main->Show();
+    return exec();
+}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        handleCurrentException();
+        return false;
+    }
+}
+
+} // namespace kit

@@ -1,0 +1,73 @@
+// The application object: the look and font the forms are designed for, the forms'
+// creation and ownership, the message loop, and the default error handler that reports
+// a failed event handler and lets the program carry on. It knows no particular form.
+#pragma once
+
+#include "kit/form.h"
+
+#include <QApplication>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kit {
+
+// Applies the classic style, the forms' font and the start-up format settings.
+// Called by Application, and by tests that build forms under a plain QApplication.
+void setUpLook(QApplication& app);
+
+QString applicationTitle();
+
+// Adds "." when the message's last character sorts after it, as the error boxes do.
+QString withFinalStop(const QString& message);
+
+// Where error boxes go: caption, text. The default shows a modal message box with a
+// stop icon and an OK button. Tests replace it.
+using MessageSink = std::function<void(const QString& caption, const QString& text)>;
+void setMessageSink(MessageSink sink);
+
+// The default handler: reports the message, captioned with the application title.
+void handleException(const QString& message);
+void handleCurrentException();
+
+// The box for a failure while the forms are created.
+void showApplicationError(const QString& message);
+
+// Runs an event handler and routes anything it throws to the default handler, so that
+// no exception unwinds through Qt's own frames.
+template <class Handler> void guarded(Handler&& handler) noexcept {
+    try {
+        handler();
+    } catch (...) {
+        handleCurrentException();
+    }
+}
+
+class Application : public QApplication {
+    Q_OBJECT
+public:
+    Application(int& argc, char** argv);
+    ~Application() override;
+
+    // Makes a form and stores it in `ref`. The first form becomes the main form.
+    template <class T> void CreateForm(T*& ref) {
+        auto form = std::make_unique<T>();
+        ref = form.get();
+        if (!Form::mainForm())
+            Form::setMainForm(ref);
+        m_forms.push_back(std::move(form));
+    }
+
+    // Shows the main form and runs the message loop until it closes.
+    int Run();
+
+    // Last line of defence for a failure that escaped a handler's own guard.
+    bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    std::vector<std::unique_ptr<Form>> m_forms;
+};
+
+} // namespace kit

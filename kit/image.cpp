@@ -1,0 +1,29 @@
+#include "kit/image.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace kit {
+
+Image::Image(QWidget* parent) : QWidget(parent) {}
+
+void Image::setPicture(const QImage& picture) {
+    m_picture = picture;
+    update();
+}
+
+void Image::paintEvent(QPaintEvent*) {
+    if (m_picture.isNull())
+        return;
+    QPainter painter(this);
+    painter.drawImage(0, 0, m_picture);
+}
+
+void Image::mousePressEvent(QMouseEvent* event) {
+    emit mouseDown(event->button(), event->modifiers(), event->position().toPoint());
+}
+
+// Qt delivers the second press of a double-click as a double-click event, not a press.
+void Image::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+
+} // namespace kit

@@ -1,0 +1,31 @@
+// A picture control: shows one bitmap at its top-left corner and reports every mouse
+// press on it, the second press of a double-click included. It does no scaling.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+namespace kit {
+
+class Image : public QWidget {
+    Q_OBJECT
+public:
+    explicit Image(QWidget* parent = nullptr);
+
+    // The control takes the new bitmap; the one it held before is released.
+    void setPicture(const QImage& picture);
+    const QImage& picture() const { return m_picture; }
+
+signals:
+    void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    QImage m_picture;
+};
+
+} // namespace kit

@@ -1,0 +1,21 @@
+// The pulse counter and the 1000 ms gate: a pulse adds one to the running count, a tick
+// latches it and shows it. Timing and event delivery belong to the main window, not here.
+#pragma once
+
+#include "meter/controls.h"
+
+#include <string>
+
+namespace meter {
+
+// One press on the target field. A count already at the 32-bit limit stays there.
+void Pulse(Controls& controls);
+
+// Latches the running count into Label2, restarts the count, and returns the text to
+// show: the new count, or the blank pattern when the count fell.
+std::string LatchGate(Controls& controls);
+
+// LatchGate followed by ShowReading of its result.
+void GateTick(Controls& controls);
+
+} // namespace meter

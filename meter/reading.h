@@ -1,0 +1,22 @@
+// The reading display: draws the last two characters of a text into the tens and units
+// cells as dot-matrix glyphs. It never touches the legend or overlay cells.
+#pragma once
+
+#include "meter/controls.h"
+
+#include <string>
+
+namespace meter {
+
+inline constexpr int kCommaGlyph = 10;
+inline constexpr int kBlankGlyph = 11;
+
+// Digits map to 0..9, the comma to 10, every other character to the blank glyph.
+int GlyphIndexOf(char32_t ch);
+
+// Text is UTF-8. Empty text changes nothing; one character leaves the tens cell alone.
+void ShowReading(Controls& controls, const std::string& text);
+
+void DrawCellGlyph(Controls& controls, Cell cell, char32_t ch);
+
+} // namespace meter

@@ -1,0 +1,231 @@
+#include "kit/accesskeys.h"
+#include "kit/application.h"
+#include "kit/format.h"
+#include "kit/image.h"
+#include "kit/imagelist.h"
+#include "kit/statusbar.h"
+#include "kit/timer.h"
+#include "kit/toolbar.h"
+
+#include <QStyleHints>
+#include <QtTest>
+
+// A window with a picture control at (8, 104) and a neighbour beside it, as on the
+// main window; the counter counts the control's mouseDown signals.
+class PressFixture {
+public:
+    PressFixture() {
+        window.resize(225, 184);
+        image = new kit::Image(&window);
+        image->setGeometry(8, 104, 209, 57);
+        QObject::connect(image, &kit::Image::mouseDown, [this] { ++presses; });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+    QWindow* handle() { return window.windowHandle(); }
+
+    QWidget window;
+    kit::Image* image = nullptr;
+    int presses = 0;
+};
+
+class TestKit : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { kit::setUpLook(*qApp); }
+    void pressesCount_data();
+    void pressesCount();
+    void pressOutsideDoesNotCount();
+    void freshPictureReplacesOld();
+    void imageListBitmaps();
+    void toolButtonStaysDownAfterClick();
+    void statusPanels();
+    void timerIsPreciseAndReportsFailedStart();
+    void accessKeys_data();
+    void accessKeys();
+    void finalStop_data();
+    void finalStop();
+    void guardedRoutesFailures();
+};
+
+void TestKit::pressesCount_data() {
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<Qt::KeyboardModifiers>("shift");
+    QTest::newRow("left") << Qt::LeftButton << Qt::KeyboardModifiers();
+    QTest::newRow("right") << Qt::RightButton << Qt::KeyboardModifiers();
+    QTest::newRow("middle") << Qt::MiddleButton << Qt::KeyboardModifiers();
+    QTest::newRow("left with shift and ctrl")
+        << Qt::LeftButton << Qt::KeyboardModifiers(Qt::ShiftModifier | Qt::ControlModifier);
+}
+
+void TestKit::pressesCount() {
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(Qt::KeyboardModifiers, shift);
+    PressFixture f;
+    // Corners and middle of the field, in window coordinates.
+    for (QPoint p : {QPoint(8, 104), QPoint(216, 160), QPoint(112, 132)}) {
+        QTest::mousePress(f.handle(), button, shift, p);
+        QTest::mouseRelease(f.handle(), button, shift, p);
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
+    }
+    QCOMPARE(f.presses, 3);
+    // A double-click is two presses; the second arrives flagged as a double-click.
+    QTest::mouseDClick(f.handle(), button, shift, QPoint(50, 120));
+    QCOMPARE(f.presses, 5);
+}
+
+void TestKit::pressOutsideDoesNotCount() {
+    PressFixture f;
+    for (QPoint p : {QPoint(7, 104), QPoint(8, 103), QPoint(217, 130), QPoint(100, 161),
+                     QPoint(100, 40)}) {
+        QTest::mouseClick(f.handle(), Qt::LeftButton, {}, p);
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
+    }
+    QCOMPARE(f.presses, 0);
+}
+
+void TestKit::freshPictureReplacesOld() {
+    QWidget window;
+    window.resize(40, 40);
+    auto* cell = new kit::Image(&window);
+    cell->setGeometry(4, 4, 16, 22);
+    QImage first(16, 22, QImage::Format_RGB32);
+    first.fill(Qt::white);
+    cell->setPicture(first);
+    QImage second(16, 22, QImage::Format_ARGB32);
+    second.fill(Qt::transparent);
+    second.setPixel(3, 3, 0xFF00FFFF);
+    cell->setPicture(second);
+    window.show();
+    const QImage shown = cell->grab().toImage();
+    // Transparent pixels of the new picture show the parent, never the old picture.
+    QVERIFY(shown.pixel(0, 0) != 0xFFFFFFFF);
+    QCOMPARE(shown.pixel(3, 3), 0xFF00FFFFu);
+}
+
+void TestKit::imageListBitmaps() {
+    kit::ImageList list;
+    list.setWidth(16);
+    list.setHeight(22);
+    QImage glyph(16, 22, QImage::Format_RGB32);
+    glyph.fill(0xFF7B7B7B);
+    list.add(glyph);
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, list.add(QImage(16, 16, QImage::Format_RGB32)));
+    const QImage bitmap = list.bitmapOf(0);
+    QCOMPARE(bitmap.size(), QSize(16, 22));
+    QCOMPARE(bitmap.pixel(15, 21), 0xFF7B7B7Bu);
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, list.bitmapOf(1));
+}
+
+void TestKit::toolButtonStaysDownAfterClick() {
+    kit::ToolBar bar;
+    bar.resize(225, 29);
+    auto* a = new kit::ToolButton(&bar);
+    auto* b = new kit::ToolButton(&bar);
+    a->setGeometry(8, 2, 23, 22);
+    b->setGeometry(31, 2, 23, 22);
+    a->setStayDown(true);
+    // The program decides what stays down once the click is through.
+    QObject::connect(b, &QToolButton::clicked, [&] {
+        a->setStayDown(false);
+        b->setStayDown(true);
+    });
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    const QImage up = b->grab().toImage();
+    QTest::mouseClick(b, Qt::LeftButton);
+    QVERIFY(b->isStayDown());
+    QVERIFY(!a->isStayDown());
+    QVERIFY(b->grab().toImage() != up); // drawn pressed
+    QTest::mouseClick(b, Qt::LeftButton);
+    QVERIFY(b->isStayDown());
+}
+
+void TestKit::statusPanels() {
+    kit::StatusBar bar;
+    bar.resize(225, 19);
+    bar.addPanel("Rozdzielczość:", 80);
+    bar.addPanel("1Hz", 50);
+    bar.setPanelText(1, "100kHz");
+    QCOMPARE(bar.panelText(0), QString("Rozdzielczość:"));
+    QCOMPARE(bar.panelText(1), QString("100kHz"));
+    QCOMPARE(bar.panelRect(1).right(), 224);
+    QCOMPARE(bar.panelRect(1).left(), 80);
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, bar.setPanelText(2, "x"));
+}
+
+void TestKit::timerIsPreciseAndReportsFailedStart() {
+    kit::Timer timer;
+    timer.setInterval(1000);
+    timer.setEnabled(true);
+    QVERIFY(timer.isActive());
+    QCOMPARE(timer.findChildren<QTimer*>().size() + 0, 0); // the QTimer is a member
+    kit::Timer::failStartsForTesting(true);
+    kit::Timer failing;
+    try {
+        failing.setEnabled(true);
+        QFAIL("no error raised");
+    } catch (const std::runtime_error& e) {
+        QCOMPARE(QString(e.what()), QString("Not enough timers available"));
+    }
+    kit::Timer::failStartsForTesting(false);
+    QVERIFY(!failing.isActive());
+}
+
+void TestKit::accessKeys_data() {
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("menu bar") << QStringList{"&Plik", "&Zakres", "&Pomoc"}
+                              << QStringList{"&Plik", "&Zakres", "P&omoc"};
+    QTest::newRow("ranges")
+        << QStringList{"20 Hz", "200 Hz", "2 kHz", "20 kHz", "200 kHz", "2 MHz", "20 MHz"}
+        << QStringList{"&20 Hz", "2&00 Hz", "2 &kHz", "20 k&Hz", "200 kH&z", "2 &MHz", "20 MHz"};
+    QTest::newRow("help list") << QStringList{"Pomoc", "-", "O Programie..."}
+                               << QStringList{"&Pomoc", "-", "&O Programie..."};
+    QTest::newRow("file list") << QStringList{"&Zamknij"} << QStringList{"&Zamknij"};
+    QTest::newRow("own key wins over earlier automatic one")
+        << QStringList{"Bcd", "&Bx"} << QStringList{"B&cd", "&Bx"};
+    QTest::newRow("literal ampersand")
+        << QStringList{"R&&D", "&&x"} << QStringList{"&R&&D", "&&&x"};
+    QTest::newRow("Polish letters are not keys")
+        << QStringList{"Łódź", "Ół"} << QStringList{"Łó&dź", "Ół"};
+}
+
+void TestKit::accessKeys() {
+    QFETCH(QStringList, captions);
+    QFETCH(QStringList, expected);
+    QCOMPARE(kit::assignAccessKeys(captions), expected);
+}
+
+void TestKit::finalStop_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter") << "'abc' is not a valid integer value"
+                            << "'abc' is not a valid integer value.";
+    QTest::newRow("already a stop") << "Done." << "Done.";
+    QTest::newRow("quote sorts before the stop") << "it is 'x'" << "it is 'x'";
+    QTest::newRow("digit sorts after") << "code 7" << "code 7.";
+    QTest::newRow("slash sorts after") << "a/" << "a/.";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestKit::finalStop() {
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(kit::withFinalStop(message), shown);
+}
+
+void TestKit::guardedRoutesFailures() {
+    QStringList boxes;
+    kit::setMessageSink([&](const QString& caption, const QString& text) {
+        boxes << caption + "|" + text;
+    });
+    kit::guarded([] { throw std::runtime_error("Boom"); });
+    kit::guarded([] { throw 42; });
+    kit::guarded([] {});
+    kit::setMessageSink({});
+    QCOMPARE(boxes, (QStringList{"Zelvan|Boom.", "Zelvan|Unknown failure."}));
+}
+
+QTEST_MAIN(TestKit)
+#include "test_kit.moc"
