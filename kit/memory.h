@@ -15,4 +15,9 @@ struct MemoryStatus {
 // Empty when the system does not answer.
 std::optional<MemoryStatus> queryMemoryStatus();
 
+// What the forms call: the system query, unless a test has put its own in place.
+using MemoryQuery = std::optional<MemoryStatus> (*)();
+std::optional<MemoryStatus> memoryStatus();
+void setMemoryQuery(MemoryQuery query); // nullptr restores the system query
+
 } // namespace kit

@@ -18,4 +18,9 @@ std::string LatchGate(Controls& controls);
 // LatchGate followed by ShowReading of its result.
 void GateTick(Controls& controls);
 
+// For controls made on the spot, as the main window's handlers do.
+inline void Pulse(Controls&& controls) { Pulse(controls); }
+inline std::string LatchGate(Controls&& controls) { return LatchGate(controls); }
+inline void GateTick(Controls&& controls) { GateTick(controls); }
+
 } // namespace meter

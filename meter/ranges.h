@@ -34,5 +34,6 @@ inline constexpr std::array<RangeSpec, kRangeCount> kRanges{{
 // Applies range k (1 to 7), setting every value whatever the current range.
 // Throws std::out_of_range for any other k.
 void SelectRange(Controls& controls, int k);
+inline void SelectRange(Controls&& controls, int k) { SelectRange(controls, k); }
 
 } // namespace meter

@@ -1,0 +1,44 @@
+#include "forms/unit2.h"
+
+#include "ui_unit2.h"
+
+#include "art/icons.h"
+#include "kit/connect.h"
+#include "kit/format.h"
+#include "kit/memory.h"
+
+TForm2* Form2 = nullptr;
+
+TForm2::TForm2(QWidget* parent) : kit::Form(parent) {
+    Ui::TForm2 ui;
+    ui.setupUi(this);
+    Label1 = ui.Label1;
+    Label2 = ui.Label2;
+    Label3 = ui.Label3;
+    Label4 = ui.Label4;
+    Bevel1 = ui.Bevel1;
+    Button1 = ui.Button1;
+    Image1 = ui.Image1;
+    Label5 = ui.Label5;
+    Label6 = ui.Label6;
+    Label7 = ui.Label7;
+    Label8 = ui.Label8;
+
+    setBorder(Border::Dialog);
+    setClientSize(330, 165);
+    Image1->setPicture(art::programIcon());
+    Button1->setFocus();
+    kit::on(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    FormCreate();
+}
+
+void TForm2::FormCreate() {
+    const std::optional<kit::MemoryStatus> status = kit::memoryStatus();
+    // A system that gives no figures shows question marks rather than invented ones.
+    Label3->setCaption(status ? kit::formatKilobytes(status->totalPhys, kit::thousandSeparator())
+                              : QStringLiteral("? KB"));
+    Label4->setCaption(status ? QString::asprintf("%d %%", status->memoryLoad)
+                              : QStringLiteral("? %"));
+}
+
+void TForm2::Button1Click() { close(); }

@@ -1,0 +1,13 @@
+#include "kit/memory.h"
+
+namespace kit {
+
+namespace {
+MemoryQuery current = nullptr;
+}
+
+std::optional<MemoryStatus> memoryStatus() { return current ? current() : queryMemoryStatus(); }
+
+void setMemoryQuery(MemoryQuery query) { current = query; }
+
+} // namespace kit

@@ -1,0 +1,302 @@
+#include "forms/unit1.h"
+#include "forms/unit2.h"
+#include "forms/unit3.h"
+
+#include "art/patterns.h"
+#include "kit/application.h"
+#include "kit/format.h"
+#include "kit/image.h"
+#include "kit/imagelist.h"
+#include "kit/label.h"
+#include "kit/memory.h"
+#include "kit/panel.h"
+#include "kit/statusbar.h"
+#include "kit/timer.h"
+#include "kit/toolbar.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QtTest>
+
+namespace {
+
+// Saves a grab for a human to look at when ZELVAN_DUMP names a folder.
+void dump(QWidget* w, const QString& name) {
+    const QString dir = qEnvironmentVariable("ZELVAN_DUMP");
+    if (!dir.isEmpty())
+        w->grab().save(dir + "/" + name + ".png");
+}
+
+void waitDoubleClickOut() {
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
+}
+
+QImage grabbed(QWidget* w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+} // namespace
+
+class TestForms : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    // Main window
+    void mainGeometry();
+    void mainStartState();
+    void startDisplayPixels();
+    void rangeFromToolbarAndMenu_data();
+    void rangeFromToolbarAndMenu();
+    void menuAccessKeys_data();
+    void menuAccessKeys();
+    void countingThroughTheWindow();
+    void readingWithRangeSix();
+    void helpTwiceIsOneWindow();
+    void failingHandlerReportsAndCarriesOn();
+};
+
+void TestForms::initTestCase() {
+    kit::setUpLook(*qApp);
+    Form1 = new TForm1;
+    Form2 = new TForm2;
+    Form3 = new TForm3;
+}
+
+void TestForms::cleanupTestCase() {
+    delete Form3;
+    delete Form2;
+    delete Form1;
+}
+
+void TestForms::init() {
+    // The timer is the test's to drive; a real tick would race the checks.
+    Form1->Timer1->setEnabled(false);
+}
+
+void TestForms::mainGeometry() {
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    dump(Form1, "main");
+    QCOMPARE(Form1->windowTitle(), QString("Zelvan"));
+    QCOMPARE(Form1->centralWidget()->geometry().size(), QSize(225, 184));
+    QCOMPARE(Form1->centralWidget()->y(), Form1->MainMenu1->height());
+    QCOMPARE(Form1->minimumSize(), Form1->maximumSize());
+    QVERIFY(!(Form1->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(Form1->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!Form1->windowIcon().isNull());
+    const struct {
+        QWidget* w;
+        QRect r;
+    } places[] = {
+        {Form1->ToolBar1, {0, 0, 225, 29}},    {Form1->ToolButton1, {0, 2, 8, 22}},
+        {Form1->ToolButton3, {8, 2, 23, 22}},  {Form1->ToolButton4, {31, 2, 23, 22}},
+        {Form1->ToolButton5, {54, 2, 23, 22}}, {Form1->ToolButton6, {77, 2, 23, 22}},
+        {Form1->ToolButton7, {100, 2, 23, 22}}, {Form1->ToolButton8, {123, 2, 23, 22}},
+        {Form1->ToolButton9, {146, 2, 23, 22}}, {Form1->Panel1, {8, 40, 209, 57}},
+        {Form1->Panel2, {8, 8, 193, 41}},      {Form1->Image1, {8, 8, 16, 22}},
+        {Form1->Image2, {28, 8, 16, 22}},      {Form1->Image3, {48, 8, 16, 22}},
+        {Form1->Image4, {68, 8, 16, 22}},      {Form1->Image5, {88, 8, 16, 22}},
+        {Form1->Image6, {108, 8, 16, 22}},     {Form1->Image7, {128, 8, 16, 22}},
+        {Form1->Image8, {148, 8, 16, 22}},     {Form1->Image9, {168, 8, 16, 22}},
+        {Form1->Image10, {128, 8, 16, 22}},    {Form1->Image11, {128, 8, 16, 22}},
+        {Form1->Image12, {88, 8, 16, 22}},     {Form1->Image13, {108, 8, 16, 22}},
+        {Form1->Image14, {8, 104, 209, 57}},   {Form1->StatusBar1, {0, 165, 225, 19}},
+    };
+    for (const auto& p : places)
+        QVERIFY2(p.w->geometry() == p.r, qPrintable(p.w->objectName()));
+    QCOMPARE(Form1->Label1->pos(), QPoint(112, 104));
+    QCOMPARE(Form1->Label2->pos(), QPoint(112, 120));
+    QCOMPARE(Form1->Label3->pos(), QPoint(112, 136));
+    QCOMPARE(Form1->Image14->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(Form1->StatusBar1->panelRect(0).width() + 2, 80);
+    QCOMPARE(Form1->StatusBar1->panelRect(1).right(), 224);
+    QCOMPARE(Form1->Timer1->interval(), 1000);
+}
+
+void TestForms::mainStartState() {
+    QVERIFY(Form1->ToolButton3->isStayDown());
+    for (auto* b : {Form1->ToolButton4, Form1->ToolButton5, Form1->ToolButton6,
+                    Form1->ToolButton7, Form1->ToolButton8, Form1->ToolButton9})
+        QVERIFY(!b->isStayDown());
+    QVERIFY(Form1->N20Hz1->isChecked());
+    QVERIFY(!Form1->N2MHz1->isChecked());
+    QCOMPARE(Form1->StatusBar1->panelText(0), QString("Rozdzielczość:"));
+    QCOMPARE(Form1->StatusBar1->panelText(1), QString("1Hz"));
+    for (auto* overlay : {Form1->Image10, Form1->Image11, Form1->Image12, Form1->Image13})
+        QVERIFY(overlay->isHidden());
+    for (auto* label : {Form1->Label1, Form1->Label2, Form1->Label3})
+        QVERIFY(label->isHidden());
+    QCOMPARE(Form1->Label1->caption(), QString("0"));
+    QCOMPARE(Form1->Label2->caption(), QString("0"));
+    QCOMPARE(Form1->Label3->caption(), QString("qqqqq"));
+    QCOMPARE(Form1->ImageList1->count(), 12);
+    QCOMPARE(Form1->ImageList2->count(), 7);
+}
+
+void TestForms::startDisplayPixels() {
+    // F, =, five blank cells, H, z, read back from the panel's own pixels.
+    const QImage panel = grabbed(Form1->Panel2);
+    using art::CellPicture;
+    const CellPicture expected[] = {CellPicture::F,     CellPicture::Equals, CellPicture::Blank,
+                                    CellPicture::Blank, CellPicture::Blank,  CellPicture::Blank,
+                                    CellPicture::Blank, CellPicture::H,      CellPicture::z};
+    for (int i = 0; i < 9; ++i) {
+        const QImage cell = panel.copy(8 + 20 * i, 8, 16, 22);
+        QCOMPARE(cell, art::cellPicture(expected[i]).convertToFormat(QImage::Format_RGB32));
+    }
+    QCOMPARE(panel.pixel(100, 4), 0xFF000000u); // black face between cells
+    const QImage field = grabbed(Form1->Image14);
+    QCOMPARE(field.pixel(104, 11), 0xFF00FFFFu);
+    QCOMPARE(field.pixel(0, 0), 0xFF000000u);
+}
+
+void TestForms::rangeFromToolbarAndMenu_data() {
+    QTest::addColumn<int>("range");
+    QTest::addColumn<bool>("fromMenu");
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<QString>("overlays");
+    const char* panels[] = {"1Hz", "10Hz", "100Hz", "1kHz", "10kHz", "100kHz", "1MHz"};
+    const char* overlays[] = {"----", "--0-", "--00", "k---", "k-0-", "k-00", "-M--"};
+    for (int r = 1; r <= 7; ++r)
+        for (bool menu : {false, true})
+            QTest::addRow("range %d from %s", r, menu ? "menu" : "toolbar")
+                << r << menu << panels[r - 1] << overlays[r - 1];
+}
+
+void TestForms::rangeFromToolbarAndMenu() {
+    QFETCH(int, range);
+    QFETCH(bool, fromMenu);
+    QFETCH(QString, panel);
+    QFETCH(QString, overlays);
+    kit::ToolButton* buttons[] = {Form1->ToolButton3, Form1->ToolButton4, Form1->ToolButton5,
+                                  Form1->ToolButton6, Form1->ToolButton7, Form1->ToolButton8,
+                                  Form1->ToolButton9};
+    QAction* items[] = {Form1->N20Hz1,   Form1->N200Hz1, Form1->N2kHz1, Form1->N20kHz1,
+                        Form1->N200kHz1, Form1->N2MHz1,  Form1->N20MHz1};
+    Form1->Label1->setCaption("3");
+    if (fromMenu)
+        items[range - 1]->trigger();
+    else
+        QTest::mouseClick(buttons[range - 1], Qt::LeftButton);
+    for (int i = 0; i < 7; ++i) {
+        QCOMPARE(buttons[i]->isStayDown(), i == range - 1);
+        QCOMPARE(items[i]->isChecked(), i == range - 1);
+    }
+    QCOMPARE(Form1->StatusBar1->panelText(1), panel);
+    const QString shown = QString(Form1->Image10->isHidden() ? "-" : "k") +
+                          (Form1->Image11->isHidden() ? "-" : "M") +
+                          (Form1->Image12->isHidden() ? "-" : "0") +
+                          (Form1->Image13->isHidden() ? "-" : "0");
+    QCOMPARE(shown, overlays);
+    QCOMPARE(Form1->Label1->caption(), QString("3")); // counting untouched
+    Form1->Label1->setCaption("0");
+    Form1->N20Hz1Click();
+}
+
+void TestForms::menuAccessKeys_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("bar") << "MainMenu1" << QStringList{"&Plik", "&Zakres", "P&omoc"};
+    QTest::newRow("Plik") << "Plik1" << QStringList{"&Zamknij"};
+    QTest::newRow("Zakres") << "Zakres1"
+                            << QStringList{"&20 Hz",   "2&00 Hz", "2 &kHz", "20 k&Hz",
+                                           "200 kH&z", "2 &MHz",  "20 MHz"};
+    QTest::newRow("Pomoc") << "Pomoc1" << QStringList{"&Pomoc", "", "&O Programie..."};
+}
+
+void TestForms::menuAccessKeys() {
+    QFETCH(QString, menu);
+    QFETCH(QStringList, texts);
+    QWidget* owner = Form1->findChild<QWidget*>(menu);
+    QVERIFY(owner);
+    QStringList actual;
+    for (QAction* a : owner->actions())
+        actual << (a->isSeparator() ? QString() : a->text());
+    QCOMPARE(actual, texts);
+}
+
+void TestForms::countingThroughTheWindow() {
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    Form1->Label2->setCaption("0");
+    QWindow* window = Form1->windowHandle();
+    const QPoint field = Form1->Image14->mapTo(Form1, QPoint(100, 30));
+    for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+        QTest::mouseClick(window, b, {}, field);
+        waitDoubleClickOut();
+    }
+    QTest::mouseDClick(window, Qt::LeftButton, {}, field);
+    waitDoubleClickOut();
+    // Presses on the display, the toolbar's empty end and the status bar do not count.
+    for (QWidget* w : {static_cast<QWidget*>(Form1->Panel2), static_cast<QWidget*>(Form1->StatusBar1)}) {
+        QTest::mouseClick(window, Qt::LeftButton, {}, w->mapTo(Form1, QPoint(3, 3)));
+        waitDoubleClickOut();
+    }
+    QTest::mouseClick(window, Qt::LeftButton, {}, Form1->ToolBar1->mapTo(Form1, QPoint(200, 10)));
+    QCOMPARE(Form1->Label1->caption(), QString("5"));
+    emit Form1->Timer1->timer();
+    QCOMPARE(Form1->Label1->caption(), QString("0"));
+    QCOMPARE(Form1->Label2->caption(), QString("5"));
+    QCOMPARE(grabbed(Form1->Image4), art::glyph(5).convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(grabbed(Form1->Image3), art::cellPicture(art::CellPicture::Blank)
+                                         .convertToFormat(QImage::Format_RGB32));
+}
+
+void TestForms::readingWithRangeSix() {
+    Form1->Label2->setCaption("0");
+    Form1->Label1->setCaption("15");
+    Form1->ToolButton8Click();
+    emit Form1->Timer1->timer();
+    const QImage panel = grabbed(Form1->Panel2);
+    dump(Form1->Panel2, "range6-15");
+    const QImage expected[] = {art::cellPicture(art::CellPicture::F), art::cellPicture(art::CellPicture::Equals),
+                               art::glyph(1), art::glyph(5), art::cellPicture(art::CellPicture::Zero),
+                               art::cellPicture(art::CellPicture::Zero), art::cellPicture(art::CellPicture::k),
+                               art::cellPicture(art::CellPicture::H), art::cellPicture(art::CellPicture::z)};
+    for (int i = 0; i < 9; ++i)
+        QCOMPARE(panel.copy(8 + 20 * i, 8, 16, 22), expected[i].convertToFormat(QImage::Format_RGB32));
+    Form1->N20Hz1Click();
+}
+
+void TestForms::helpTwiceIsOneWindow() {
+    const int before = QApplication::topLevelWidgets().size();
+    Form1->Pomoc2->trigger();
+    Form1->Pomoc2->trigger();
+    QVERIFY(Form3->isVisible());
+    Form1->OProgramie1->trigger();
+    QVERIFY(Form2->isVisible());
+    QCOMPARE(QApplication::topLevelWidgets().size(), before);
+    // The meter goes on while both are open.
+    Form1->Label1->setCaption("0");
+    Form1->Label2->setCaption("0");
+    QTest::mouseClick(Form1->Image14, Qt::LeftButton);
+    emit Form1->Timer1->timer();
+    QCOMPARE(Form1->Label2->caption(), QString("1"));
+    Form3->close();
+    Form2->close();
+}
+
+void TestForms::failingHandlerReportsAndCarriesOn() {
+    QStringList boxes;
+    kit::setMessageSink([&](const QString& c, const QString& t) { boxes << c + "|" + t; });
+    Form1->Timer1->setEnabled(true);
+    Form1->Label1->setCaption("abc");
+    QTest::mouseClick(Form1->Image14, Qt::LeftButton);
+    QCOMPARE(boxes, QStringList{"Zelvan|'abc' is not a valid integer value."});
+    QCOMPARE(Form1->Label1->caption(), QString("abc"));
+    Form1->Label1->setCaption("0");
+    QTest::mouseClick(Form1->Image14, Qt::LeftButton);
+    QCOMPARE(Form1->Label1->caption(), QString("1"));
+    QVERIFY(Form1->Timer1->isActive());
+    kit::setMessageSink({});
+}
+
+QTEST_MAIN(TestForms)
+#include "test_forms.moc"
