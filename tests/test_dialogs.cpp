@@ -1,0 +1,329 @@
+#include "forms/unit2.h"
+#include "forms/unit3.h"
+
+#include "kit/application.h"
+#include "kit/bevel.h"
+#include "kit/format.h"
+#include "kit/image.h"
+#include "kit/label.h"
+#include "kit/memory.h"
+
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(std::uint64_t)
+
+namespace {
+
+constexpr std::uint64_t GiB = 1024ull * 1024 * 1024;
+
+std::optional<kit::MemoryStatus> fixedMemory() { return kit::MemoryStatus{8 * GiB + 512, 37}; }
+std::optional<kit::MemoryStatus> largestFigure() {
+    return kit::MemoryStatus{99999999ull * 1024, 100};
+}
+std::optional<kit::MemoryStatus> noMemory() { return std::nullopt; }
+
+// Saves a grab for a human to look at when ZELVAN_DUMP names a folder.
+void dump(QWidget* w, const QString& name) {
+    const QString dir = qEnvironmentVariable("ZELVAN_DUMP");
+    if (!dir.isEmpty())
+        w->grab().save(dir + "/" + name + ".png");
+}
+
+void showActive(QWidget* w) {
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+}
+
+// The ink of a label: the bounding box of pixels that differ from its background.
+QRect inkOf(QWidget* label) {
+    const QImage img = label->grab().toImage();
+    const QRgb bg = label->palette().color(QPalette::Window).rgb();
+    QRect ink;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if ((img.pixel(x, y) & 0xFFFFFF) != (bg & 0xFFFFFF))
+                ink |= QRect(x, y, 1, 1);
+    return ink.translated(label->pos());
+}
+
+} // namespace
+
+class TestDialogs : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { kit::setUpLook(*qApp); }
+
+    void kilobytes_data();
+    void kilobytes();
+    void separatorFromLocale();
+
+    void aboutLayout();
+    void aboutFiguresTakenOnceAtCreation();
+    void aboutFailedQuery();
+    void aboutTextsDoNotOverlap();
+    void keysAndFocus_data();
+    void keysAndFocus();
+    void closeHidesAndReopensInPlace_data();
+    void closeHidesAndReopensInPlace();
+
+    void helpLayoutAndText();
+    void helpIsReadOnlyAndNeverFocused();
+    void helpKeepsScrollPosition();
+};
+
+void TestDialogs::kilobytes_data() {
+    QTest::addColumn<std::uint64_t>("bytes");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("exact multiple") << std::uint64_t{512 * 1024} << "," << "512 KB";
+    QTest::newRow("remainder 511 rounds down") << std::uint64_t{1024 * 1000 + 511} << "," << "1,000 KB";
+    QTest::newRow("remainder 512 rounds up") << std::uint64_t{1024 * 999 + 512} << "," << "1,000 KB";
+    QTest::newRow("3 digits") << std::uint64_t{1024 * 640} << "," << "640 KB";
+    QTest::newRow("4 digits") << std::uint64_t{1024 * 4096} << "," << "4,096 KB";
+    QTest::newRow("7 digits") << std::uint64_t{1024 * 1048576ull} << "," << "1,048,576 KB";
+    QTest::newRow("8 digits") << std::uint64_t{1024 * 16777215ull} << "," << "16,777,215 KB";
+    QTest::newRow("no-break space") << std::uint64_t{1024 * 2097152ull} << QString(QChar(0xA0))
+                                    << QString("2\u00A0097\u00A0152 KB");
+    QTest::newRow("locale gives none") << std::uint64_t{1024 * 4096} << "" << "4,096 KB";
+    QTest::newRow("only first character used") << std::uint64_t{1024 * 4096} << "'x" << "4'096 KB";
+    QTest::newRow("above 4 GiB") << 6 * GiB << "," << "6,291,456 KB";
+    QTest::newRow("above 4 GiB, half up") << 8 * GiB + 512 << "," << "8,388,609 KB";
+}
+
+void TestDialogs::kilobytes() {
+    QFETCH(std::uint64_t, bytes);
+    QFETCH(QString, separator);
+    QFETCH(QString, shown);
+    QCOMPARE(kit::formatKilobytes(bytes, kit::thousandSeparatorFrom(separator)), shown);
+}
+
+void TestDialogs::separatorFromLocale() {
+    const QChar before = kit::thousandSeparator();
+    kit::captureFormatSettings(QLocale(QLocale::German));
+    QCOMPARE(kit::thousandSeparator(), QChar('.'));
+    kit::captureFormatSettings(QLocale(QLocale::English, QLocale::UnitedStates));
+    QCOMPARE(kit::thousandSeparator(), QChar(','));
+    kit::captureFormatSettings(QLocale(QLocale::Polish));
+    QVERIFY(kit::thousandSeparator().isSpace());
+    QCOMPARE(before, QChar(',')); // the test runs in the C locale
+    kit::captureFormatSettings(QLocale::c());
+}
+
+void TestDialogs::aboutLayout() {
+    kit::setMemoryQuery(fixedMemory);
+    TForm2 about;
+    kit::setMemoryQuery(nullptr);
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    QCOMPARE(about.windowTitle(), QString("O Programie ..."));
+    QCOMPARE(about.centralWidget()->size(), QSize(330, 165));
+    QCOMPARE(about.minimumSize(), about.maximumSize());
+    QVERIFY(!(about.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QVERIFY(about.windowFlags() & Qt::WindowCloseButtonHint);
+    const struct {
+        QWidget* w;
+        QPoint at;
+        QString text;
+    } labels[] = {
+        {about.Label1, {8, 88}, "Pamięć fizyczna dostępna dla systemu Windows:"},
+        {about.Label2, {8, 112}, "Zasoby systemowe:"},
+        {about.Label3, {248, 88}, "8,388,609 KB"},
+        {about.Label4, {284, 112}, "37 %"},
+        {about.Label5, {56, 8}, "Zelvan"},
+        {about.Label6, {56, 32}, "v 1.0.02.02.08"},
+        {about.Label8, {248, 112}, "Wolne"},
+    };
+    for (const auto& l : labels) {
+        QCOMPARE(l.w->pos(), l.at);
+        QCOMPARE(static_cast<kit::Label*>(l.w)->caption(), l.text);
+    }
+    QCOMPARE(about.Label7->pos(), QPoint(56, 56));
+    QVERIFY(about.Label7->width() <= 188);
+    QCOMPARE(about.Bevel1->geometry(), QRect(8, 72, 313, 10));
+    QCOMPARE(about.Button1->geometry(), QRect(248, 136, 75, 25));
+    QCOMPARE(about.Button1->text(), QString("&OK"));
+    QCOMPARE(about.Image1->geometry(), QRect(8, 8, 32, 32));
+    QCOMPARE(about.Image1->picture().size(), QSize(32, 32));
+}
+
+void TestDialogs::aboutFiguresTakenOnceAtCreation() {
+    kit::setMemoryQuery(fixedMemory);
+    TForm2 about;
+    kit::setMemoryQuery(largestFigure);
+    showActive(&about);
+    about.close();
+    showActive(&about);
+    kit::setMemoryQuery(nullptr);
+    QCOMPARE(about.Label3->caption(), QString("8,388,609 KB"));
+    QCOMPARE(about.Label4->caption(), QString("37 %"));
+}
+
+void TestDialogs::aboutFailedQuery() {
+    kit::setMemoryQuery(noMemory);
+    TForm2 about;
+    kit::setMemoryQuery(nullptr);
+    QCOMPARE(about.Label3->caption(), QString("? KB"));
+    QCOMPARE(about.Label4->caption(), QString("? %"));
+}
+
+void TestDialogs::aboutTextsDoNotOverlap() {
+    kit::setMemoryQuery(largestFigure);
+    TForm2 about;
+    kit::setMemoryQuery(nullptr);
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    QCOMPARE(about.Label3->caption(), QString("99,999,999 KB"));
+    QCOMPARE(about.Label4->caption(), QString("100 %"));
+    dump(&about, "about");
+    const QFontInfo font(about.Label1->font());
+    QCOMPARE(font.family(), QString("Liberation Sans"));
+    QCOMPARE(font.pixelSize(), 11);
+    QList<QWidget*> texts{about.Label1, about.Label2, about.Label3, about.Label4,
+                          about.Label5, about.Label6, about.Label7, about.Label8};
+    const QRect client(0, 0, 330, 165);
+    for (QWidget* t : texts) {
+        const QRect ink = inkOf(t);
+        QVERIFY2(!ink.isEmpty(), qPrintable(t->objectName()));
+        // The same text drawn with room to spare has the same ink: nothing was clipped.
+        QLabel roomy(static_cast<QLabel*>(t)->text());
+        roomy.setFont(t->font());
+        roomy.resize(t->width() + 40, t->height() + 10);
+        QCOMPARE(inkOf(&roomy).size(), ink.size());
+        QVERIFY2(client.contains(t->geometry()), qPrintable(t->objectName()));
+    }
+    QVERIFY(inkOf(about.Label1).right() < 248);
+    for (int i = 0; i < texts.size(); ++i)
+        for (int j = i + 1; j < texts.size(); ++j)
+            QVERIFY2(!texts[i]->geometry().intersects(texts[j]->geometry()),
+                     qPrintable(texts[i]->objectName() + " / " + texts[j]->objectName()));
+    QVERIFY(!about.Button1->geometry().intersects(about.Label3->geometry()));
+}
+
+void TestDialogs::keysAndFocus_data() {
+    QTest::addColumn<bool>("about");
+    QTest::newRow("About") << true;
+    QTest::newRow("Help") << false;
+}
+
+void TestDialogs::keysAndFocus() {
+    QFETCH(bool, about);
+    std::unique_ptr<kit::Form> form;
+    QPushButton* ok = nullptr;
+    if (about) {
+        auto* f = new TForm2;
+        ok = f->Button1;
+        form.reset(f);
+    } else {
+        auto* f = new TForm3;
+        ok = f->Button1;
+        form.reset(f);
+    }
+    showActive(form.get());
+    QCOMPARE(QApplication::focusWidget(), ok);
+    QTest::keyClick(form.get(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), ok);
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    QVERIFY(form->isVisible());
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        showActive(form.get());
+        QSignalSpy clicked(ok, &QPushButton::clicked);
+        QTest::keyClick(ok, key);
+        QCOMPARE(clicked.count(), 1);
+        QVERIFY(form->isHidden());
+    }
+}
+
+void TestDialogs::closeHidesAndReopensInPlace_data() { keysAndFocus_data(); }
+
+void TestDialogs::closeHidesAndReopensInPlace() {
+    QFETCH(bool, about);
+    std::unique_ptr<kit::Form> form(about ? static_cast<kit::Form*>(new TForm2)
+                                          : static_cast<kit::Form*>(new TForm3));
+    QPointer<kit::Form> alive(form.get());
+    form->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    const QRect screen = form->screen()->availableGeometry();
+    QVERIFY(qAbs(form->frameGeometry().center().x() - screen.center().x()) <= 1);
+    QVERIFY(qAbs(form->frameGeometry().center().y() - screen.center().y()) <= 1);
+    form->move(40, 50);
+    const QPoint moved = form->pos();
+    form->close();
+    QVERIFY(form->isHidden());
+    QVERIFY(alive);
+    form->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QCOMPARE(form->pos(), moved);
+}
+
+void TestDialogs::helpLayoutAndText() {
+    TForm3 help;
+    help.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&help));
+    QCOMPARE(help.windowTitle(), QString("Pomoc"));
+    dump(&help, "help");
+    QCOMPARE(help.centralWidget()->size(), QSize(329, 223));
+    QCOMPARE(help.minimumSize(), help.maximumSize());
+    QCOMPARE(help.Memo1->geometry(), QRect(0, 0, 329, 185));
+    QCOMPARE(help.Button1->geometry(), QRect(128, 192, 75, 25));
+    QCOMPARE(help.Button1->text(), QString("&OK"));
+    QCOMPARE(help.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(help.Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QVERIFY(help.Memo1->horizontalScrollBar()->maximum() == 0);
+
+    QFile fixture(QFINDTESTDATA("help.txt"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    QStringList expected = QString::fromUtf8(fixture.readAll()).split('\n');
+    expected.removeLast(); // the file's final newline
+    QCOMPARE(expected.size(), 28);
+    const QStringList lines = help.Memo1->toPlainText().split('\n');
+    QCOMPARE(lines.size(), 28);
+    for (int i = 0; i < 28; ++i)
+        QCOMPARE(lines[i], expected[i]);
+    QCOMPARE(lines[0], QString("    "));
+    QVERIFY(lines[3].endsWith("następujących "));
+}
+
+void TestDialogs::helpIsReadOnlyAndNeverFocused() {
+    TForm3 help;
+    showActive(&help);
+    const QString text = help.Memo1->toPlainText();
+    QVERIFY(help.Memo1->isReadOnly());
+    QCOMPARE(help.Memo1->focusPolicy(), Qt::NoFocus);
+    QTest::mouseClick(help.Memo1->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::keyClicks(help.Memo1, "abc");
+    QTest::keyClick(help.Memo1, Qt::Key_Backspace);
+    QTest::keyClick(help.Memo1, Qt::Key_Delete);
+    QCOMPARE(help.Memo1->toPlainText(), text);
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(&help, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), help.Button1);
+        QTest::keyClick(&help, Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), help.Button1);
+    }
+}
+
+void TestDialogs::helpKeepsScrollPosition() {
+    TForm3 help;
+    help.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(&help));
+    QScrollBar* bar = help.Memo1->verticalScrollBar();
+    QVERIFY(bar->maximum() > 0); // the text is longer than the box
+    bar->setValue(bar->maximum() / 2);
+    const int value = bar->value();
+    help.Button1->click();
+    QVERIFY(help.isHidden());
+    help.Show();
+    QVERIFY(QTest::qWaitForWindowExposed(&help));
+    QCOMPARE(bar->value(), value);
+}
+
+QTEST_MAIN(TestDialogs)
+#include "test_dialogs.moc"
