@@ -8,7 +8,21 @@
 
 namespace app {
 
+namespace {
+
+// The window references outlive nothing: they are cleared when the application goes.
+struct FormReferences {
+    ~FormReferences() {
+        Form1 = nullptr;
+        Form2 = nullptr;
+        Form3 = nullptr;
+    }
+};
+
+} // namespace
+
 int Project1(int& argc, char** argv, const std::function<void()>& running) {
+    const FormReferences references;
     kit::Application application(argc, argv);
     try {
         application.CreateForm(Form1);
@@ -20,11 +34,7 @@ int Project1(int& argc, char** argv, const std::function<void()>& running) {
     }
     if (running)
         running();
-    const int code = application.Run();
-    Form1 = nullptr;
-    Form2 = nullptr;
-    Form3 = nullptr;
-    return code;
+    return application.Run();
 }
 
 } // namespace app
