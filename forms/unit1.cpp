@@ -74,10 +74,10 @@ TForm1::TForm1(QWidget* parent) : kit::Form(parent) {
     // Pictures, image lists and status panels, as the form description would carry them.
     using art::CellPicture;
     const std::pair<kit::Image*, CellPicture> cells[] = {
-        {Image1, CellPicture::F},      {Image2, CellPicture::Equals}, {Image3, CellPicture::Blank},
-        {Image4, CellPicture::Blank},  {Image5, CellPicture::Blank},  {Image6, CellPicture::Blank},
-        {Image7, CellPicture::Blank},  {Image8, CellPicture::H},      {Image9, CellPicture::z},
-        {Image10, CellPicture::k},     {Image11, CellPicture::M},     {Image12, CellPicture::Zero},
+        {Image1, CellPicture::F},     {Image2, CellPicture::Equals}, {Image3, CellPicture::Blank},
+        {Image4, CellPicture::Blank}, {Image5, CellPicture::Blank},  {Image6, CellPicture::Blank},
+        {Image7, CellPicture::Blank}, {Image8, CellPicture::H},      {Image9, CellPicture::z},
+        {Image10, CellPicture::k},    {Image11, CellPicture::M},     {Image12, CellPicture::Zero},
         {Image13, CellPicture::Zero}};
     for (const auto& [cell, picture] : cells)
         cell->setPicture(art::cellPicture(picture));

@@ -10,8 +10,8 @@ namespace kit {
 namespace {
 
 struct Caption {
-    QString plain;  // literal ampersands unescaped
-    int key = -1;   // index into plain of the marked character, or -1
+    QString plain; // literal ampersands unescaped
+    int key = -1;  // index into plain of the marked character, or -1
 };
 
 Caption parse(const QString& caption) {

@@ -16,7 +16,15 @@ enum class Cell { Image3, Image4 };
 enum class Overlay { Image10, Image11, Image12, Image13 };
 
 // Range buttons and range menu items, in range order.
-enum class RangeButton { ToolButton3, ToolButton4, ToolButton5, ToolButton6, ToolButton7, ToolButton8, ToolButton9 };
+enum class RangeButton {
+    ToolButton3,
+    ToolButton4,
+    ToolButton5,
+    ToolButton6,
+    ToolButton7,
+    ToolButton8,
+    ToolButton9
+};
 enum class RangeItem { N20Hz1, N200Hz1, N2kHz1, N20kHz1, N200kHz1, N2MHz1, N20MHz1 };
 
 class Controls {

@@ -12,8 +12,8 @@ struct RangeSpec {
     RangeButton button;
     int icon; // index in the toolbar's image list
     RangeItem item;
-    const char* caption;    // menu item caption
-    const char* resolution; // status panel 1
+    const char* caption;     // menu item caption
+    const char* resolution;  // status panel 1
     bool k, M, zero5, zero6; // Image10, Image11, Image12, Image13
 };
 

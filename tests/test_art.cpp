@@ -24,7 +24,10 @@ QString mismatch(const QImage& cell, const Rows& rows, QRgb unlit) {
                 want = rows[y / 3][x / 3] == QLatin1Char('#') ? 0xFF00FFFF : unlit;
             if (cell.pixel(x, y) != want)
                 return QStringLiteral("pixel (%1, %2) is %3, want %4")
-                    .arg(x).arg(y).arg(cell.pixel(x, y), 8, 16).arg(want, 8, 16);
+                    .arg(x)
+                    .arg(y)
+                    .arg(cell.pixel(x, y), 8, 16)
+                    .arg(want, 8, 16);
         }
     }
     return {};
@@ -123,7 +126,8 @@ void TestArt::targetField() {
         {202, 34, cyan},  {197, 29, cyan},  {196, 29, black}, {203, 29, black},
     };
     for (const auto& p : probes)
-        QVERIFY2(field.pixel(p.x, p.y) == p.colour, qPrintable(QString("(%1, %2)").arg(p.x).arg(p.y)));
+        QVERIFY2(field.pixel(p.x, p.y) == p.colour,
+                 qPrintable(QString("(%1, %2)").arg(p.x).arg(p.y)));
     int lit = 0;
     for (int y = 0; y < field.height(); ++y)
         for (int x = 0; x < field.width(); ++x)
@@ -139,7 +143,8 @@ void TestArt::rangeIcons() {
         QCOMPARE(icon.size(), QSize(16, 16));
         QSet<QRgb> c = colours(icon);
         QCOMPARE(c, (QSet<QRgb>{0u, 0xFF000000}));
-        seen.insert(QByteArray(reinterpret_cast<const char*>(icon.constBits()), icon.sizeInBytes()));
+        seen.insert(
+            QByteArray(reinterpret_cast<const char*>(icon.constBits()), icon.sizeInBytes()));
     }
     QCOMPARE(seen.size(), art::kRangeIconCount);
 }

@@ -83,19 +83,30 @@ void TestDialogs::kilobytes_data() {
     QTest::addColumn<std::uint64_t>("bytes");
     QTest::addColumn<QString>("separator");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("exact multiple") << std::uint64_t{512 * 1024} << "," << "512 KB";
-    QTest::newRow("remainder 511 rounds down") << std::uint64_t{1024 * 1000 + 511} << "," << "1,000 KB";
-    QTest::newRow("remainder 512 rounds up") << std::uint64_t{1024 * 999 + 512} << "," << "1,000 KB";
-    QTest::newRow("3 digits") << std::uint64_t{1024 * 640} << "," << "640 KB";
-    QTest::newRow("4 digits") << std::uint64_t{1024 * 4096} << "," << "4,096 KB";
-    QTest::newRow("7 digits") << std::uint64_t{1024 * 1048576ull} << "," << "1,048,576 KB";
-    QTest::newRow("8 digits") << std::uint64_t{1024 * 16777215ull} << "," << "16,777,215 KB";
+    QTest::newRow("exact multiple") << std::uint64_t{512 * 1024} << ","
+                                    << "512 KB";
+    QTest::newRow("remainder 511 rounds down") << std::uint64_t{1024 * 1000 + 511} << ","
+                                               << "1,000 KB";
+    QTest::newRow("remainder 512 rounds up") << std::uint64_t{1024 * 999 + 512} << ","
+                                             << "1,000 KB";
+    QTest::newRow("3 digits") << std::uint64_t{1024 * 640} << ","
+                              << "640 KB";
+    QTest::newRow("4 digits") << std::uint64_t{1024 * 4096} << ","
+                              << "4,096 KB";
+    QTest::newRow("7 digits") << std::uint64_t{1024 * 1048576ull} << ","
+                              << "1,048,576 KB";
+    QTest::newRow("8 digits") << std::uint64_t{1024 * 16777215ull} << ","
+                              << "16,777,215 KB";
     QTest::newRow("no-break space") << std::uint64_t{1024 * 2097152ull} << QString(QChar(0xA0))
                                     << QString("2\u00A0097\u00A0152 KB");
-    QTest::newRow("locale gives none") << std::uint64_t{1024 * 4096} << "" << "4,096 KB";
-    QTest::newRow("only first character used") << std::uint64_t{1024 * 4096} << "'x" << "4'096 KB";
-    QTest::newRow("above 4 GiB") << 6 * GiB << "," << "6,291,456 KB";
-    QTest::newRow("above 4 GiB, half up") << 8 * GiB + 512 << "," << "8,388,609 KB";
+    QTest::newRow("locale gives none") << std::uint64_t{1024 * 4096} << ""
+                                       << "4,096 KB";
+    QTest::newRow("only first character used") << std::uint64_t{1024 * 4096} << "'x"
+                                               << "4'096 KB";
+    QTest::newRow("above 4 GiB") << 6 * GiB << ","
+                                 << "6,291,456 KB";
+    QTest::newRow("above 4 GiB, half up") << 8 * GiB + 512 << ","
+                                          << "8,388,609 KB";
 }
 
 void TestDialogs::kilobytes() {

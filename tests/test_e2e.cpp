@@ -9,9 +9,7 @@
 
 namespace {
 
-int xdotool(const QStringList& args) {
-    return QProcess::execute(QStringLiteral("xdotool"), args);
-}
+int xdotool(const QStringList& args) { return QProcess::execute(QStringLiteral("xdotool"), args); }
 
 QImage screenshot() {
     return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
@@ -40,8 +38,8 @@ QString readCell(const QImage& screen, QPoint at) {
         if (cell == art::glyph(i).convertToFormat(QImage::Format_RGB32))
             return i < 10 ? QString::number(i) : (i == 10 ? "," : " ");
     const std::pair<art::CellPicture, const char*> pictures[] = {
-        {art::CellPicture::F, "F"}, {art::CellPicture::Equals, "="}, {art::CellPicture::H, "H"},
-        {art::CellPicture::z, "z"}, {art::CellPicture::k, "k"},      {art::CellPicture::M, "M"},
+        {art::CellPicture::F, "F"},     {art::CellPicture::Equals, "="}, {art::CellPicture::H, "H"},
+        {art::CellPicture::z, "z"},     {art::CellPicture::k, "k"},      {art::CellPicture::M, "M"},
         {art::CellPicture::Blank, "_"}, {art::CellPicture::Zero, "o"}};
     for (const auto& [picture, name] : pictures)
         if (cell == art::cellPicture(picture).convertToFormat(QImage::Format_RGB32))
@@ -67,8 +65,8 @@ class TestEndToEnd : public QObject {
 
     // `wanted` may hold "*" for a cell whose content does not matter.
     bool waitForDisplay(const QString& wanted, int ms) {
-        const QRegularExpression pattern(
-            QRegularExpression::anchoredPattern(QRegularExpression::escape(wanted).replace("\\*", ".")));
+        const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+            QRegularExpression::escape(wanted).replace("\\*", ".")));
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < ms) {
@@ -82,8 +80,8 @@ class TestEndToEnd : public QObject {
 
     void clickField(int times) {
         const QPoint p = field + QPoint(60, 20);
-        xdotool({"mousemove", QString::number(p.x()), QString::number(p.y()), "click",
-                 "--repeat", QString::number(times), "--delay", "15", "1"});
+        xdotool({"mousemove", QString::number(p.x()), QString::number(p.y()), "click", "--repeat",
+                 QString::number(times), "--delay", "15", "1"});
     }
 
 private slots:

@@ -95,19 +95,19 @@ void TestForms::mainGeometry() {
         QWidget* w;
         QRect r;
     } places[] = {
-        {Form1->ToolBar1, {0, 0, 225, 29}},    {Form1->ToolButton1, {0, 2, 8, 22}},
-        {Form1->ToolButton3, {8, 2, 23, 22}},  {Form1->ToolButton4, {31, 2, 23, 22}},
-        {Form1->ToolButton5, {54, 2, 23, 22}}, {Form1->ToolButton6, {77, 2, 23, 22}},
+        {Form1->ToolBar1, {0, 0, 225, 29}},     {Form1->ToolButton1, {0, 2, 8, 22}},
+        {Form1->ToolButton3, {8, 2, 23, 22}},   {Form1->ToolButton4, {31, 2, 23, 22}},
+        {Form1->ToolButton5, {54, 2, 23, 22}},  {Form1->ToolButton6, {77, 2, 23, 22}},
         {Form1->ToolButton7, {100, 2, 23, 22}}, {Form1->ToolButton8, {123, 2, 23, 22}},
         {Form1->ToolButton9, {146, 2, 23, 22}}, {Form1->Panel1, {8, 40, 209, 57}},
-        {Form1->Panel2, {8, 8, 193, 41}},      {Form1->Image1, {8, 8, 16, 22}},
-        {Form1->Image2, {28, 8, 16, 22}},      {Form1->Image3, {48, 8, 16, 22}},
-        {Form1->Image4, {68, 8, 16, 22}},      {Form1->Image5, {88, 8, 16, 22}},
-        {Form1->Image6, {108, 8, 16, 22}},     {Form1->Image7, {128, 8, 16, 22}},
-        {Form1->Image8, {148, 8, 16, 22}},     {Form1->Image9, {168, 8, 16, 22}},
-        {Form1->Image10, {128, 8, 16, 22}},    {Form1->Image11, {128, 8, 16, 22}},
-        {Form1->Image12, {88, 8, 16, 22}},     {Form1->Image13, {108, 8, 16, 22}},
-        {Form1->Image14, {8, 104, 209, 57}},   {Form1->StatusBar1, {0, 165, 225, 19}},
+        {Form1->Panel2, {8, 8, 193, 41}},       {Form1->Image1, {8, 8, 16, 22}},
+        {Form1->Image2, {28, 8, 16, 22}},       {Form1->Image3, {48, 8, 16, 22}},
+        {Form1->Image4, {68, 8, 16, 22}},       {Form1->Image5, {88, 8, 16, 22}},
+        {Form1->Image6, {108, 8, 16, 22}},      {Form1->Image7, {128, 8, 16, 22}},
+        {Form1->Image8, {148, 8, 16, 22}},      {Form1->Image9, {168, 8, 16, 22}},
+        {Form1->Image10, {128, 8, 16, 22}},     {Form1->Image11, {128, 8, 16, 22}},
+        {Form1->Image12, {88, 8, 16, 22}},      {Form1->Image13, {108, 8, 16, 22}},
+        {Form1->Image14, {8, 104, 209, 57}},    {Form1->StatusBar1, {0, 165, 225, 19}},
     };
     for (const auto& p : places)
         QVERIFY2(p.w->geometry() == p.r, qPrintable(p.w->objectName()));
@@ -122,8 +122,8 @@ void TestForms::mainGeometry() {
 
 void TestForms::mainStartState() {
     QVERIFY(Form1->ToolButton3->isStayDown());
-    for (auto* b : {Form1->ToolButton4, Form1->ToolButton5, Form1->ToolButton6,
-                    Form1->ToolButton7, Form1->ToolButton8, Form1->ToolButton9})
+    for (auto* b : {Form1->ToolButton4, Form1->ToolButton5, Form1->ToolButton6, Form1->ToolButton7,
+                    Form1->ToolButton8, Form1->ToolButton9})
         QVERIFY(!b->isStayDown());
     QVERIFY(Form1->N20Hz1->isChecked());
     QVERIFY(!Form1->N2MHz1->isChecked());
@@ -190,10 +190,9 @@ void TestForms::rangeFromToolbarAndMenu() {
         QCOMPARE(items[i]->isChecked(), i == range - 1);
     }
     QCOMPARE(Form1->StatusBar1->panelText(1), panel);
-    const QString shown = QString(Form1->Image10->isHidden() ? "-" : "k") +
-                          (Form1->Image11->isHidden() ? "-" : "M") +
-                          (Form1->Image12->isHidden() ? "-" : "0") +
-                          (Form1->Image13->isHidden() ? "-" : "0");
+    const QString shown =
+        QString(Form1->Image10->isHidden() ? "-" : "k") + (Form1->Image11->isHidden() ? "-" : "M") +
+        (Form1->Image12->isHidden() ? "-" : "0") + (Form1->Image13->isHidden() ? "-" : "0");
     QCOMPARE(shown, overlays);
     QCOMPARE(Form1->Label1->caption(), QString("3")); // counting untouched
     Form1->Label1->setCaption("0");
@@ -205,9 +204,8 @@ void TestForms::menuAccessKeys_data() {
     QTest::addColumn<QStringList>("texts");
     QTest::newRow("bar") << "MainMenu1" << QStringList{"&Plik", "&Zakres", "P&omoc"};
     QTest::newRow("Plik") << "Plik1" << QStringList{"&Zamknij"};
-    QTest::newRow("Zakres") << "Zakres1"
-                            << QStringList{"&20 Hz",   "2&00 Hz", "2 &kHz", "20 k&Hz",
-                                           "200 kH&z", "2 &MHz",  "20 MHz"};
+    QTest::newRow("Zakres") << "Zakres1" << QStringList{"&20 Hz",   "2&00 Hz", "2 &kHz", "20 k&Hz",
+                                                        "200 kH&z", "2 &MHz",  "20 MHz"};
     QTest::newRow("Pomoc") << "Pomoc1" << QStringList{"&Pomoc", "", "&O Programie..."};
 }
 
@@ -235,7 +233,8 @@ void TestForms::countingThroughTheWindow() {
     QTest::mouseDClick(window, Qt::LeftButton, {}, field);
     waitDoubleClickOut();
     // Presses on the display, the toolbar's empty end and the status bar do not count.
-    for (QWidget* w : {static_cast<QWidget*>(Form1->Panel2), static_cast<QWidget*>(Form1->StatusBar1)}) {
+    for (QWidget* w :
+         {static_cast<QWidget*>(Form1->Panel2), static_cast<QWidget*>(Form1->StatusBar1)}) {
         QTest::mouseClick(window, Qt::LeftButton, {}, w->mapTo(Form1, QPoint(3, 3)));
         waitDoubleClickOut();
     }
@@ -245,8 +244,8 @@ void TestForms::countingThroughTheWindow() {
     QCOMPARE(Form1->Label1->caption(), QString("0"));
     QCOMPARE(Form1->Label2->caption(), QString("5"));
     QCOMPARE(grabbed(Form1->Image4), art::glyph(5).convertToFormat(QImage::Format_RGB32));
-    QCOMPARE(grabbed(Form1->Image3), art::cellPicture(art::CellPicture::Blank)
-                                         .convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(grabbed(Form1->Image3),
+             art::cellPicture(art::CellPicture::Blank).convertToFormat(QImage::Format_RGB32));
 }
 
 void TestForms::readingWithRangeSix() {
@@ -256,12 +255,18 @@ void TestForms::readingWithRangeSix() {
     emit Form1->Timer1->timer();
     const QImage panel = grabbed(Form1->Panel2);
     dump(Form1->Panel2, "range6-15");
-    const QImage expected[] = {art::cellPicture(art::CellPicture::F), art::cellPicture(art::CellPicture::Equals),
-                               art::glyph(1), art::glyph(5), art::cellPicture(art::CellPicture::Zero),
-                               art::cellPicture(art::CellPicture::Zero), art::cellPicture(art::CellPicture::k),
-                               art::cellPicture(art::CellPicture::H), art::cellPicture(art::CellPicture::z)};
+    const QImage expected[] = {art::cellPicture(art::CellPicture::F),
+                               art::cellPicture(art::CellPicture::Equals),
+                               art::glyph(1),
+                               art::glyph(5),
+                               art::cellPicture(art::CellPicture::Zero),
+                               art::cellPicture(art::CellPicture::Zero),
+                               art::cellPicture(art::CellPicture::k),
+                               art::cellPicture(art::CellPicture::H),
+                               art::cellPicture(art::CellPicture::z)};
     for (int i = 0; i < 9; ++i)
-        QCOMPARE(panel.copy(8 + 20 * i, 8, 16, 22), expected[i].convertToFormat(QImage::Format_RGB32));
+        QCOMPARE(panel.copy(8 + 20 * i, 8, 16, 22),
+                 expected[i].convertToFormat(QImage::Format_RGB32));
     Form1->N20Hz1Click();
 }
 

@@ -76,8 +76,8 @@ void TestKit::pressesCount() {
 
 void TestKit::pressOutsideDoesNotCount() {
     PressFixture f;
-    for (QPoint p : {QPoint(7, 104), QPoint(8, 103), QPoint(217, 130), QPoint(100, 161),
-                     QPoint(100, 40)}) {
+    for (QPoint p :
+         {QPoint(7, 104), QPoint(8, 103), QPoint(217, 130), QPoint(100, 161), QPoint(100, 40)}) {
         QTest::mouseClick(f.handle(), Qt::LeftButton, {}, p);
         QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
     }
@@ -177,9 +177,10 @@ void TestKit::accessKeys_data() {
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("menu bar") << QStringList{"&Plik", "&Zakres", "&Pomoc"}
                               << QStringList{"&Plik", "&Zakres", "P&omoc"};
-    QTest::newRow("ranges")
-        << QStringList{"20 Hz", "200 Hz", "2 kHz", "20 kHz", "200 kHz", "2 MHz", "20 MHz"}
-        << QStringList{"&20 Hz", "2&00 Hz", "2 &kHz", "20 k&Hz", "200 kH&z", "2 &MHz", "20 MHz"};
+    QTest::newRow("ranges") << QStringList{"20 Hz",   "200 Hz", "2 kHz", "20 kHz",
+                                           "200 kHz", "2 MHz",  "20 MHz"}
+                            << QStringList{"&20 Hz",   "2&00 Hz", "2 &kHz", "20 k&Hz",
+                                           "200 kH&z", "2 &MHz",  "20 MHz"};
     QTest::newRow("help list") << QStringList{"Pomoc", "-", "O Programie..."}
                                << QStringList{"&Pomoc", "-", "&O Programie..."};
     QTest::newRow("file list") << QStringList{"&Zamknij"} << QStringList{"&Zamknij"};
@@ -202,11 +203,16 @@ void TestKit::finalStop_data() {
     QTest::addColumn<QString>("shown");
     QTest::newRow("letter") << "'abc' is not a valid integer value"
                             << "'abc' is not a valid integer value.";
-    QTest::newRow("already a stop") << "Done." << "Done.";
-    QTest::newRow("quote sorts before the stop") << "it is 'x'" << "it is 'x'";
-    QTest::newRow("digit sorts after") << "code 7" << "code 7.";
-    QTest::newRow("slash sorts after") << "a/" << "a/.";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("already a stop") << "Done."
+                                    << "Done.";
+    QTest::newRow("quote sorts before the stop") << "it is 'x'"
+                                                 << "it is 'x'";
+    QTest::newRow("digit sorts after") << "code 7"
+                                       << "code 7.";
+    QTest::newRow("slash sorts after") << "a/"
+                                       << "a/.";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestKit::finalStop() {
@@ -217,9 +223,8 @@ void TestKit::finalStop() {
 
 void TestKit::guardedRoutesFailures() {
     QStringList boxes;
-    kit::setMessageSink([&](const QString& caption, const QString& text) {
-        boxes << caption + "|" + text;
-    });
+    kit::setMessageSink(
+        [&](const QString& caption, const QString& text) { boxes << caption + "|" + text; });
     kit::guarded([] { throw std::runtime_error("Boom"); });
     kit::guarded([] { throw 42; });
     kit::guarded([] {});

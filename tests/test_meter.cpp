@@ -50,8 +50,8 @@ void TestMeter::gateSequences_data() {
     QTest::newRow("99 105") << std::vector<int>{99, 105} << std::vector<int>{9, 9, 0, 5};
     QTest::newRow("falling keeps blank")
         << std::vector<int>{20, 15, 10, 10} << std::vector<int>{2, 0, B, B, B, B, 1, 0};
-    QTest::newRow("rise after one digit") << std::vector<int>{3, 4, 15}
-                                          << std::vector<int>{U, 3, U, 4, 1, 5};
+    QTest::newRow("rise after one digit")
+        << std::vector<int>{3, 4, 15} << std::vector<int>{U, 3, U, 4, 1, 5};
 }
 
 void TestMeter::gateSequences() {
@@ -122,13 +122,20 @@ void TestMeter::selectRange_data() {
     QTest::addColumn<int>("range");
     QTest::addColumn<QString>("panel");
     QTest::addColumn<QString>("overlays"); // k M 0 0
-    QTest::newRow("20 Hz") << 1 << "1Hz" << "----";
-    QTest::newRow("200 Hz") << 2 << "10Hz" << "--0-";
-    QTest::newRow("2 kHz") << 3 << "100Hz" << "--00";
-    QTest::newRow("20 kHz") << 4 << "1kHz" << "k---";
-    QTest::newRow("200 kHz") << 5 << "10kHz" << "k-0-";
-    QTest::newRow("2 MHz") << 6 << "100kHz" << "k-00";
-    QTest::newRow("20 MHz") << 7 << "1MHz" << "-M--";
+    QTest::newRow("20 Hz") << 1 << "1Hz"
+                           << "----";
+    QTest::newRow("200 Hz") << 2 << "10Hz"
+                            << "--0-";
+    QTest::newRow("2 kHz") << 3 << "100Hz"
+                           << "--00";
+    QTest::newRow("20 kHz") << 4 << "1kHz"
+                            << "k---";
+    QTest::newRow("200 kHz") << 5 << "10kHz"
+                             << "k-0-";
+    QTest::newRow("2 MHz") << 6 << "100kHz"
+                           << "k-00";
+    QTest::newRow("20 MHz") << 7 << "1MHz"
+                            << "-M--";
 }
 
 void TestMeter::selectRange() {
