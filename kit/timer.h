@@ -20,6 +20,7 @@ public:
     // Enabling a timer the system cannot start throws "Not enough timers available".
     void setEnabled(bool enabled);
     bool isActive() const { return m_timer.isActive(); }
+    Qt::TimerType timerType() const { return m_timer.timerType(); }
 
     // Test seam: while set, every start fails as if the system had no timer left.
     static void failStartsForTesting(bool fail);

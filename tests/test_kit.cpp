@@ -159,7 +159,7 @@ void TestKit::timerIsPreciseAndReportsFailedStart() {
     timer.setInterval(1000);
     timer.setEnabled(true);
     QVERIFY(timer.isActive());
-    QCOMPARE(timer.findChildren<QTimer*>().size() + 0, 0); // the QTimer is a member
+    QCOMPARE(timer.timerType(), Qt::PreciseTimer); // a coarse timer drifts by up to 5 %
     kit::Timer::failStartsForTesting(true);
     kit::Timer failing;
     try {
