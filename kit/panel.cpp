@@ -1,5 +1,7 @@
 #include "kit/panel.h"
 
+#include "kit/edges.h"
+
 #include <QPainter>
 
 namespace kit {
@@ -7,19 +9,8 @@ namespace kit {
 namespace {
 
 void drawBevel(QPainter& painter, QRect& rect, Panel::Bevel bevel, const QPalette& palette) {
-    if (bevel == Panel::None)
-        return;
-    const QColor light = palette.color(QPalette::Light);
-    const QColor dark = palette.color(QPalette::Dark);
-    const QColor topLeft = bevel == Panel::Raised ? light : dark;
-    const QColor bottomRight = bevel == Panel::Raised ? dark : light;
-    painter.setPen(topLeft);
-    painter.drawLine(rect.topLeft(), rect.topRight());
-    painter.drawLine(rect.topLeft(), rect.bottomLeft());
-    painter.setPen(bottomRight);
-    painter.drawLine(rect.bottomLeft(), rect.bottomRight());
-    painter.drawLine(rect.topRight(), rect.bottomRight());
-    rect.adjust(1, 1, -1, -1);
+    if (bevel != Panel::None)
+        drawEdge(painter, rect, bevel == Panel::Raised ? Edge::Raised : Edge::Lowered, palette);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "kit/statusbar.h"
 
+#include "kit/edges.h"
+
 #include <QPainter>
 
 #include <stdexcept>
@@ -45,18 +47,11 @@ QRect StatusBar::panelRect(int index) const {
 
 void StatusBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QColor light = palette().color(QPalette::Light);
-    const QColor dark = palette().color(QPalette::Dark);
     for (int i = 0; i < panelCount(); ++i) {
-        const QRect r = panelRect(i);
-        painter.setPen(dark);
-        painter.drawLine(r.topLeft(), r.topRight());
-        painter.drawLine(r.topLeft(), r.bottomLeft());
-        painter.setPen(light);
-        painter.drawLine(r.bottomLeft(), r.bottomRight());
-        painter.drawLine(r.topRight(), r.bottomRight());
+        QRect r = panelRect(i);
+        drawEdge(painter, r, Edge::Lowered, palette());
         painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(r.adjusted(2, 1, -2, -1), Qt::AlignLeft | Qt::AlignVCenter,
+        painter.drawText(r.adjusted(1, 0, -1, 0), Qt::AlignLeft | Qt::AlignVCenter,
                          m_panels[i].text);
     }
 }

@@ -1,5 +1,6 @@
 #include "kit/toolbar.h"
 
+#include "kit/edges.h"
 #include "kit/imagelist.h"
 
 #include <QPainter>
@@ -22,18 +23,9 @@ void ToolBar::setImages(const ImageList* images) {
 // Etched edges on all four sides: a lowered outer line inside a raised inner one.
 void ToolBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const QColor light = palette().color(QPalette::Light);
-    const QColor dark = palette().color(QPalette::Dark);
     QRect r = rect();
-    for (const auto& [topLeft, bottomRight] : {std::pair{dark, light}, std::pair{light, dark}}) {
-        painter.setPen(topLeft);
-        painter.drawLine(r.topLeft(), r.topRight());
-        painter.drawLine(r.topLeft(), r.bottomLeft());
-        painter.setPen(bottomRight);
-        painter.drawLine(r.bottomLeft(), r.bottomRight());
-        painter.drawLine(r.topRight(), r.bottomRight());
-        r.adjust(1, 1, -1, -1);
-    }
+    drawEdge(painter, r, Edge::Lowered, palette());
+    drawEdge(painter, r, Edge::Raised, palette());
 }
 
 ToolButton::ToolButton(QWidget* parent) : QToolButton(parent) {

@@ -117,6 +117,10 @@ void TestForms::mainGeometry() {
     QCOMPARE(Form1->Image14->cursor().shape(), Qt::PointingHandCursor);
     QCOMPARE(Form1->StatusBar1->panelRect(0).width() + 2, 80);
     QCOMPARE(Form1->StatusBar1->panelRect(1).right(), 224);
+    // The first panel's caption fits inside its edges.
+    const QFontMetrics metrics(Form1->StatusBar1->font());
+    QVERIFY(metrics.horizontalAdvance("Rozdzielczość:") <=
+            Form1->StatusBar1->panelRect(0).width() - 4);
     QCOMPARE(Form1->Timer1->interval(), 1000);
 }
 
