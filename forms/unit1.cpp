@@ -145,7 +145,9 @@ void TForm1::Pomoc2Click() { Form3->Show(); }
 void TForm1::OProgramie1Click() { Form2->Show(); }
 
 void TForm1::ShowReading(const std::string& Text, const kit::ImageList* GlyphList) {
-    meter::ShowReading(MeterBinding(*this, GlyphList), Text);
+    meter::ShowReading(Text, [this, GlyphList](meter::Cell cell, char32_t ch) {
+        DrawCellGlyph(cell == meter::Cell::Image3 ? Image3 : Image4, ch, GlyphList);
+    });
 }
 
 void TForm1::DrawCellGlyph(kit::Image* Cell, char32_t Ch, const kit::ImageList* GlyphList) {

@@ -34,14 +34,18 @@ int GlyphIndexOf(char32_t ch) {
     return ch == U',' ? kCommaGlyph : kBlankGlyph;
 }
 
-void ShowReading(Controls& controls, const std::string& text) {
+void ShowReading(const std::string& text, const CellDrawer& drawCellGlyph) {
     const std::vector<char32_t> chars = characters(text);
     const std::size_t n = chars.size();
     if (n == 0)
         return;
     if (n >= 2)
-        DrawCellGlyph(controls, Cell::Image3, chars[n - 2]);
-    DrawCellGlyph(controls, Cell::Image4, chars[n - 1]);
+        drawCellGlyph(Cell::Image3, chars[n - 2]);
+    drawCellGlyph(Cell::Image4, chars[n - 1]);
+}
+
+void ShowReading(Controls& controls, const std::string& text) {
+    ShowReading(text, [&controls](Cell cell, char32_t ch) { DrawCellGlyph(controls, cell, ch); });
 }
 
 void DrawCellGlyph(Controls& controls, Cell cell, char32_t ch) {

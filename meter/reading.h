@@ -4,6 +4,7 @@
 
 #include "meter/controls.h"
 
+#include <functional>
 #include <string>
 
 namespace meter {
@@ -15,6 +16,11 @@ inline constexpr int kBlankGlyph = 11;
 int GlyphIndexOf(char32_t ch);
 
 // Text is UTF-8. Empty text changes nothing; one character leaves the tens cell alone.
+// The tens cell is drawn before the units cell, each through `drawCellGlyph`.
+using CellDrawer = std::function<void(Cell cell, char32_t ch)>;
+void ShowReading(const std::string& text, const CellDrawer& drawCellGlyph);
+
+// ShowReading drawing through DrawCellGlyph on `controls`.
 void ShowReading(Controls& controls, const std::string& text);
 
 void DrawCellGlyph(Controls& controls, Cell cell, char32_t ch);
