@@ -21,27 +21,33 @@ template <class E> std::size_t at(E e) { return static_cast<std::size_t>(e); }
 MeterBinding::MeterBinding(TForm1& form, const kit::ImageList* glyphs)
     : m_form(form), m_glyphs(glyphs ? *glyphs : *form.ImageList1) {}
 
+kit::Image* MeterBinding::pictureOf(meter::Cell cell) const {
+    kit::Image* cells[] = {m_form.Image3, m_form.Image4};
+    return cells[at(cell)];
+}
+
 meter::Cell MeterBinding::cellOf(const kit::Image* picture) const {
-    if (picture == m_form.Image3)
-        return meter::Cell::Image3;
-    if (picture == m_form.Image4)
-        return meter::Cell::Image4;
+    for (meter::Cell cell : {meter::Cell::Image3, meter::Cell::Image4})
+        if (pictureOf(cell) == picture)
+            return cell;
     throw std::invalid_argument("not a reading cell");
 }
 
+kit::Label* MeterBinding::labelOf(meter::Label label) const {
+    kit::Label* labels[] = {m_form.Label1, m_form.Label2, m_form.Label3};
+    return labels[at(label)];
+}
+
 std::string MeterBinding::caption(meter::Label label) const {
-    const kit::Label* labels[] = {m_form.Label1, m_form.Label2, m_form.Label3};
-    return labels[at(label)]->caption().toStdString();
+    return labelOf(label)->caption().toStdString();
 }
 
 void MeterBinding::setCaption(meter::Label label, const std::string& text) {
-    kit::Label* labels[] = {m_form.Label1, m_form.Label2, m_form.Label3};
-    labels[at(label)]->setCaption(QString::fromStdString(text));
+    labelOf(label)->setCaption(QString::fromStdString(text));
 }
 
 void MeterBinding::drawGlyph(meter::Cell cell, int index) {
-    kit::Image* cells[] = {m_form.Image3, m_form.Image4};
-    cells[at(cell)]->setPicture(m_glyphs.bitmapOf(index));
+    pictureOf(cell)->setPicture(m_glyphs.bitmapOf(index));
 }
 
 void MeterBinding::setButtonDown(meter::RangeButton button, bool down) {

@@ -8,6 +8,7 @@ class TForm1;
 namespace kit {
 class Image;
 class ImageList;
+class Label;
 } // namespace kit
 
 class MeterBinding : public meter::Controls {
@@ -15,7 +16,9 @@ public:
     // Glyphs are drawn from `glyphs`, or from the form's own glyph list when it is null.
     explicit MeterBinding(TForm1& form, const kit::ImageList* glyphs = nullptr);
 
-    // The reading cell a picture control is; throws std::invalid_argument for others.
+    // The picture control of a reading cell, and back; cellOf throws
+    // std::invalid_argument for a picture that is not a reading cell.
+    kit::Image* pictureOf(meter::Cell cell) const;
     meter::Cell cellOf(const kit::Image* picture) const;
 
     std::string caption(meter::Label label) const override;
@@ -27,6 +30,8 @@ public:
     void setOverlayVisible(meter::Overlay overlay, bool visible) override;
 
 private:
+    kit::Label* labelOf(meter::Label label) const;
+
     TForm1& m_form;
     const kit::ImageList& m_glyphs;
 };

@@ -145,8 +145,9 @@ void TForm1::Pomoc2Click() { Form3->Show(); }
 void TForm1::OProgramie1Click() { Form2->Show(); }
 
 void TForm1::ShowReading(const std::string& Text, const kit::ImageList* GlyphList) {
-    meter::ShowReading(Text, [this, GlyphList](meter::Cell cell, char32_t ch) {
-        DrawCellGlyph(cell == meter::Cell::Image3 ? Image3 : Image4, ch, GlyphList);
+    const MeterBinding binding(*this, GlyphList);
+    meter::ShowReading(Text, [this, &binding, GlyphList](meter::Cell cell, char32_t ch) {
+        DrawCellGlyph(binding.pictureOf(cell), ch, GlyphList);
     });
 }
 

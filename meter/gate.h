@@ -21,6 +21,5 @@ void GateTick(Controls& controls);
 // For controls made on the spot, as the main window's handlers do.
 inline void Pulse(Controls&& controls) { Pulse(controls); }
 inline std::string LatchGate(Controls&& controls) { return LatchGate(controls); }
-inline void GateTick(Controls&& controls) { GateTick(controls); }
 
 } // namespace meter

@@ -25,11 +25,4 @@ void ShowReading(Controls& controls, const std::string& text);
 
 void DrawCellGlyph(Controls& controls, Cell cell, char32_t ch);
 
-inline void ShowReading(Controls&& controls, const std::string& text) {
-    ShowReading(controls, text);
-}
-inline void DrawCellGlyph(Controls&& controls, Cell cell, char32_t ch) {
-    DrawCellGlyph(controls, cell, ch);
-}
-
 } // namespace meter
