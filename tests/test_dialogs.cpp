@@ -159,6 +159,15 @@ void TestDialogs::aboutLayout() {
     QCOMPARE(about.Label7->pos(), QPoint(56, 56));
     QVERIFY(about.Label7->width() <= 188);
     QCOMPARE(about.Bevel1->geometry(), QRect(8, 72, 313, 10));
+    // The divider: a shadow line over a light line along the bevel's bottom edge.
+    const QImage bevel = about.Bevel1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb face = about.palette().color(QPalette::Button).rgb();
+    for (int x = 0; x < 313; ++x) {
+        QCOMPARE(bevel.pixel(x, 0), face);
+        QCOMPARE(bevel.pixel(x, 7), face);
+        QCOMPARE(bevel.pixel(x, 8), about.palette().color(QPalette::Dark).rgb());
+        QCOMPARE(bevel.pixel(x, 9), about.palette().color(QPalette::Light).rgb());
+    }
     QCOMPARE(about.Button1->geometry(), QRect(248, 136, 75, 25));
     QCOMPARE(about.Button1->text(), QString("&OK"));
     QCOMPARE(about.Image1->geometry(), QRect(8, 8, 32, 32));

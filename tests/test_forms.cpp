@@ -39,6 +39,27 @@ void waitDoubleClickOut() {
 
 QImage grabbed(QWidget* w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); }
 
+// Checks the one-pixel edge around `r` in `shot`: light on top and left and shadow on
+// bottom and right when raised, the other way round when lowered. The top-right and
+// bottom-left corners belong to the right and bottom sides.
+void verifyEdge(const QImage& shot, QRect r, bool raised, const QPalette& palette) {
+    const QRgb light = palette.color(QPalette::Light).rgb();
+    const QRgb dark = palette.color(QPalette::Dark).rgb();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            if (x != r.left() && x != r.right() && y != r.top() && y != r.bottom())
+                continue;
+            const bool bottomOrRight = x == r.right() || y == r.bottom();
+            QVERIFY2(shot.pixel(x, y) == (bottomOrRight == raised ? dark : light),
+                     qPrintable(QString("pixel (%1, %2)").arg(x).arg(y)));
+        }
+}
+
+// Whether a tool button is drawn pressed: its outer top-left corner is in the shadow colour.
+bool looksDown(QWidget* button) {
+    return grabbed(button).pixel(0, 0) == button->palette().color(QPalette::Shadow).rgb();
+}
+
 } // namespace
 
 class TestForms : public QObject {
@@ -52,6 +73,8 @@ private slots:
     void mainGeometry();
     void mainStartState();
     void startDisplayPixels();
+    void edges();
+    void toolbarDownFollowsPresses();
     void rangeFromToolbarAndMenu_data();
     void rangeFromToolbarAndMenu();
     void menuAccessKeys_data();
@@ -159,6 +182,55 @@ void TestForms::startDisplayPixels() {
     const QImage field = grabbed(Form1->Image14);
     QCOMPARE(field.pixel(104, 11), 0xFF00FFFFu);
     QCOMPARE(field.pixel(0, 0), 0xFF000000u);
+}
+
+void TestForms::edges() {
+    const QPalette& palette = Form1->palette();
+    // The toolbar's etched border: a lowered edge with a raised one inside it.
+    const QImage bar = grabbed(Form1->ToolBar1);
+    verifyEdge(bar, QRect(0, 0, 225, 29), false, palette);
+    verifyEdge(bar, QRect(1, 1, 223, 27), true, palette);
+    verifyEdge(grabbed(Form1->Panel1), QRect(0, 0, 209, 57), true, palette);
+    const QImage face = grabbed(Form1->Panel2);
+    verifyEdge(face, QRect(0, 0, 193, 41), false, palette);
+    QCOMPARE(face.pixel(1, 1), 0xFF000000u);
+    // Status panels: lowered, 2 px apart and 2 px below the bar's top, the last to the end.
+    const QImage status = grabbed(Form1->StatusBar1);
+    verifyEdge(status, QRect(0, 2, 78, 17), false, palette);
+    verifyEdge(status, QRect(80, 2, 145, 17), false, palette);
+    const QRgb face3d = palette.color(QPalette::Button).rgb();
+    for (QPoint p : {QPoint(0, 0), QPoint(224, 1), QPoint(78, 10), QPoint(79, 18)})
+        QCOMPARE(status.pixel(p), face3d);
+}
+
+void TestForms::toolbarDownFollowsPresses() {
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    QWindow* window = Form1->windowHandle();
+    const auto at = [](QWidget* button) { return button->mapTo(Form1, QPoint(11, 11)); };
+    const auto downOnly = [](QWidget* down) {
+        for (QWidget* b :
+             {Form1->ToolButton3, Form1->ToolButton4, Form1->ToolButton5, Form1->ToolButton6,
+              Form1->ToolButton7, Form1->ToolButton8, Form1->ToolButton9})
+            if (looksDown(b) != (b == down))
+                return false;
+        return true;
+    };
+    QVERIFY(downOnly(Form1->ToolButton3));
+    // Held, the pressed button looks pressed and the Down one stays Down.
+    QTest::mousePress(window, Qt::LeftButton, {}, at(Form1->ToolButton5));
+    QVERIFY(looksDown(Form1->ToolButton5));
+    QVERIFY(looksDown(Form1->ToolButton3));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, at(Form1->ToolButton5));
+    QVERIFY(downOnly(Form1->ToolButton5));
+    waitDoubleClickOut();
+    // A click on the Down button leaves it Down.
+    QTest::mouseClick(window, Qt::LeftButton, {}, at(Form1->ToolButton5));
+    QVERIFY(downOnly(Form1->ToolButton5));
+    waitDoubleClickOut();
+    QTest::mouseClick(window, Qt::LeftButton, {}, at(Form1->ToolButton3));
+    QVERIFY(downOnly(Form1->ToolButton3));
+    waitDoubleClickOut();
 }
 
 void TestForms::rangeFromToolbarAndMenu_data() {
