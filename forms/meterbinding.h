@@ -1,28 +1,27 @@
 // The meter's control operations on the main window's real controls. Made on the spot
-// by each handler; it holds nothing but references to the form and a glyph list.
+// by each handler; it holds nothing but a reference to the form.
 #pragma once
 
 #include "meter/controls.h"
 
+class QToolButton;
 class TForm1;
 namespace kit {
 class Image;
-class ImageList;
 class Label;
 } // namespace kit
 
 class MeterBinding : public meter::Controls {
 public:
-    // Glyphs are drawn from `glyphs`, or from the form's own glyph list when it is null.
-    explicit MeterBinding(TForm1& form, const kit::ImageList* glyphs = nullptr);
+    explicit MeterBinding(TForm1& form) : m_form(form) {}
 
-    // The picture control of a reading cell, and back; cellOf throws
-    // std::invalid_argument for a picture that is not a reading cell.
+    // The controls the meter's names stand for.
     kit::Image* pictureOf(meter::Cell cell) const;
-    meter::Cell cellOf(const kit::Image* picture) const;
+    QToolButton* buttonOf(meter::RangeButton button) const;
 
     std::string caption(meter::Label label) const override;
     void setCaption(meter::Label label, const std::string& text) override;
+    // Draws from the form's glyph list, ImageList1.
     void drawGlyph(meter::Cell cell, int index) override;
     void setButtonDown(meter::RangeButton button, bool down) override;
     void setItemChecked(meter::RangeItem item, bool checked) override;
@@ -33,5 +32,4 @@ private:
     kit::Label* labelOf(meter::Label label) const;
 
     TForm1& m_form;
-    const kit::ImageList& m_glyphs;
 };

@@ -1,7 +1,5 @@
 #include "forms/unit1.h"
 
-#include "ui_unit1.h"
-
 #include "forms/meterbinding.h"
 #include "forms/unit2.h"
 #include "forms/unit3.h"
@@ -12,6 +10,7 @@
 #include "kit/accesskeys.h"
 #include "kit/connect.h"
 #include "kit/platform.h"
+#include "kit/statusbar.h"
 #include "meter/gate.h"
 #include "meter/ranges.h"
 #include "meter/reading.h"
@@ -21,55 +20,7 @@
 TForm1* Form1 = nullptr;
 
 TForm1::TForm1(QWidget* parent) : kit::Form(parent) {
-    Ui::TForm1 ui;
-    ui.setupUi(this); // starts the gate timer
-    Panel1 = ui.Panel1;
-    Panel2 = ui.Panel2;
-    Image1 = ui.Image1;
-    Image2 = ui.Image2;
-    Image3 = ui.Image3;
-    Image4 = ui.Image4;
-    Image5 = ui.Image5;
-    Image6 = ui.Image6;
-    Image7 = ui.Image7;
-    Image8 = ui.Image8;
-    Image9 = ui.Image9;
-    ImageList1 = ui.ImageList1;
-    Label1 = ui.Label1;
-    Label2 = ui.Label2;
-    Timer1 = ui.Timer1;
-    MainMenu1 = ui.MainMenu1;
-    Plik1 = ui.Plik1;
-    Zakres1 = ui.Zakres1;
-    Pomoc1 = ui.Pomoc1;
-    Wyj1 = ui.Wyj1;
-    Pomoc2 = ui.Pomoc2;
-    N1 = ui.N1;
-    OProgramie1 = ui.OProgramie1;
-    ToolBar1 = ui.ToolBar1;
-    ToolButton1 = ui.ToolButton1;
-    Label3 = ui.Label3;
-    StatusBar1 = ui.StatusBar1;
-    ToolButton3 = ui.ToolButton3;
-    ToolButton4 = ui.ToolButton4;
-    ToolButton5 = ui.ToolButton5;
-    ToolButton6 = ui.ToolButton6;
-    ToolButton7 = ui.ToolButton7;
-    ToolButton8 = ui.ToolButton8;
-    ImageList2 = ui.ImageList2;
-    ToolButton9 = ui.ToolButton9;
-    Image10 = ui.Image10;
-    Image11 = ui.Image11;
-    Image12 = ui.Image12;
-    Image13 = ui.Image13;
-    N20Hz1 = ui.N20Hz1;
-    N200Hz1 = ui.N200Hz1;
-    N2kHz1 = ui.N2kHz1;
-    N20kHz1 = ui.N20kHz1;
-    N200kHz1 = ui.N200kHz1;
-    N2MHz1 = ui.N2MHz1;
-    N20MHz1 = ui.N20MHz1;
-    Image14 = ui.Image14;
+    setupUi(this); // starts the gate timer
 
     // Pictures, image lists and status panels, as the form description would carry them.
     using art::CellPicture;
@@ -86,9 +37,15 @@ TForm1::TForm1(QWidget* parent) : kit::Form(parent) {
         ImageList1->add(art::glyph(i));
     for (int i = 0; i < art::kRangeIconCount; ++i)
         ImageList2->add(art::rangeIcon(i));
-    ToolBar1->setImages(ImageList2);
-    StatusBar1->addPanel(QStringLiteral("Rozdzielczość:"), 80);
-    StatusBar1->addPanel(QStringLiteral("1Hz"), 50);
+    const MeterBinding binding(*this);
+    for (const meter::RangeSpec& range : meter::kRanges) {
+        QToolButton* button = binding.buttonOf(range.button);
+        button->setIcon(QPixmap::fromImage(ImageList2->at(range.icon)));
+        button->setAccessibleName(QString::fromUtf8(range.caption));
+        button->setToolTip(QString::fromUtf8(range.caption));
+    }
+    kit::addStatusPanels(StatusBar1,
+                         {{QStringLiteral("Rozdzielczość:"), 80}, {QStringLiteral("1Hz"), 50}});
     const std::pair<QAction*, art::MenuPicture> menuPictures[] = {
         {Wyj1, art::MenuPicture::Footprints},
         {Pomoc2, art::MenuPicture::Book},
@@ -141,17 +98,16 @@ void TForm1::N2MHz1Click() { meter::SelectRange(MeterBinding(*this), 6); }
 void TForm1::N20MHz1Click() { meter::SelectRange(MeterBinding(*this), 7); }
 
 void TForm1::Wyj1Click() { close(); }
-void TForm1::Pomoc2Click() { Form3->Show(); }
-void TForm1::OProgramie1Click() { Form2->Show(); }
+void TForm1::Pomoc2Click() { Form3->showInFront(); }
+void TForm1::OProgramie1Click() { Form2->showInFront(); }
 
 void TForm1::ShowReading(const std::string& Text, const kit::ImageList* GlyphList) {
-    const MeterBinding binding(*this, GlyphList);
+    const MeterBinding binding(*this);
     meter::ShowReading(Text, [this, &binding, GlyphList](meter::Cell cell, char32_t ch) {
         DrawCellGlyph(binding.pictureOf(cell), ch, GlyphList);
     });
 }
 
 void TForm1::DrawCellGlyph(kit::Image* Cell, char32_t Ch, const kit::ImageList* GlyphList) {
-    MeterBinding binding(*this, GlyphList);
-    meter::DrawCellGlyph(binding, binding.cellOf(Cell), Ch);
+    Cell->setPicture(GlyphList->bitmapOf(meter::GlyphIndexOf(Ch)));
 }

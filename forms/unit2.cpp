@@ -1,7 +1,5 @@
 #include "forms/unit2.h"
 
-#include "ui_unit2.h"
-
 #include "art/icons.h"
 #include "kit/connect.h"
 #include "kit/format.h"
@@ -10,20 +8,7 @@
 TForm2* Form2 = nullptr;
 
 TForm2::TForm2(QWidget* parent) : kit::Form(parent) {
-    Ui::TForm2 ui;
-    ui.setupUi(this);
-    Label1 = ui.Label1;
-    Label2 = ui.Label2;
-    Label3 = ui.Label3;
-    Label4 = ui.Label4;
-    Bevel1 = ui.Bevel1;
-    Button1 = ui.Button1;
-    Image1 = ui.Image1;
-    Label5 = ui.Label5;
-    Label6 = ui.Label6;
-    Label7 = ui.Label7;
-    Label8 = ui.Label8;
-
+    setupUi(this);
     setBorder(Border::Dialog);
     setClientSize(330, 165);
     Image1->setPicture(art::programIcon());

@@ -4,29 +4,13 @@
 
 #include "kit/form.h"
 
-class QPushButton;
-namespace kit {
-class Bevel;
-class Image;
-class Label;
-} // namespace kit
+#include "ui_unit2.h"
 
-class TForm2 : public kit::Form {
+// The components are the generated members, named and ordered as in unit2.ui.
+class TForm2 : public kit::Form, public Ui::TForm2 {
     Q_OBJECT
 public:
     explicit TForm2(QWidget* parent = nullptr);
-
-    kit::Label* Label1 = nullptr;
-    kit::Label* Label2 = nullptr;
-    kit::Label* Label3 = nullptr;
-    kit::Label* Label4 = nullptr;
-    kit::Bevel* Bevel1 = nullptr;
-    QPushButton* Button1 = nullptr;
-    kit::Image* Image1 = nullptr;
-    kit::Label* Label5 = nullptr;
-    kit::Label* Label6 = nullptr;
-    kit::Label* Label7 = nullptr;
-    kit::Label* Label8 = nullptr;
 
     void FormCreate();
     void Button1Click();

@@ -1,17 +1,11 @@
 #include "forms/unit3.h"
 
-#include "ui_unit3.h"
-
 #include "kit/connect.h"
 
 TForm3* Form3 = nullptr;
 
 TForm3::TForm3(QWidget* parent) : kit::Form(parent) {
-    Ui::TForm3 ui;
-    ui.setupUi(this);
-    Memo1 = ui.Memo1;
-    Button1 = ui.Button1;
-
+    setupUi(this);
     setBorder(Border::Dialog);
     setClientSize(329, 223);
     Button1->setFocus();

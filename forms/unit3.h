@@ -4,16 +4,13 @@
 
 #include "kit/form.h"
 
-class QPlainTextEdit;
-class QPushButton;
+#include "ui_unit3.h"
 
-class TForm3 : public kit::Form {
+// The components are the generated members, named and ordered as in unit3.ui.
+class TForm3 : public kit::Form, public Ui::TForm3 {
     Q_OBJECT
 public:
     explicit TForm3(QWidget* parent = nullptr);
-
-    QPlainTextEdit* Memo1 = nullptr;
-    QPushButton* Button1 = nullptr;
 
     void Button1Click();
 };

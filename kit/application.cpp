@@ -73,7 +73,7 @@ Application::~Application() {
 
 int Application::Run() {
     if (Form* main = Form::mainForm())
-        main->Show();
+        main->showInFront();
     return exec();
 }
 

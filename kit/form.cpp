@@ -35,7 +35,7 @@ void Form::setBorder(Border border) {
     setWindowFlags(flags);
 }
 
-void Form::Show() {
+void Form::showInFront() {
     show();
     raise();
     activateWindow();

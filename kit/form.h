@@ -21,8 +21,8 @@ public:
     void setClientSize(int width, int height);
     void setBorder(Border border);
 
-    // Shows the form, or brings it to the front when it is already visible.
-    void Show();
+    // Shows the form and brings it to the front, or only the latter when it is visible.
+    void showInFront();
 
     // The first form created by Application::CreateForm; closing it ends the program.
     static Form* mainForm();

@@ -1,8 +1,7 @@
 #include "kit/statusbar.h"
 
-#include "kit/edges.h"
-
-#include <QPainter>
+#include <QLabel>
+#include <QStatusBar>
 
 #include <stdexcept>
 #include <string>
@@ -10,50 +9,34 @@
 namespace kit {
 
 namespace {
-constexpr int kGap = 2; // between panels, and above them
-}
 
-StatusBar::StatusBar(QWidget* parent) : QWidget(parent) {
-    setAutoFillBackground(true);
-    setBackgroundRole(QPalette::Button);
-}
+// QStatusBar draws each panel's sunken frame 2 px beside its label and 1 px above and
+// below it, and puts 6 px between labels: 2 px between frames.
+constexpr int kFrameBeside = 2;
+constexpr int kLabelGap = 6;
 
-void StatusBar::addPanel(const QString& text, int width) {
-    m_panels.push_back({text, width});
-    update();
-}
+} // namespace
 
-QString StatusBar::panelText(int index) const {
-    if (index < 0 || index >= panelCount())
-        throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
-    return m_panels[index].text;
-}
-
-void StatusBar::setPanelText(int index, const QString& text) {
-    if (index < 0 || index >= panelCount())
-        throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
-    m_panels[index].text = text;
-    update(panelRect(index));
-}
-
-QRect StatusBar::panelRect(int index) const {
-    int left = 0;
-    for (int i = 0; i < index; ++i)
-        left += m_panels[i].width;
-    const bool last = index == panelCount() - 1;
-    const int right = last ? width() : left + m_panels[index].width - kGap;
-    return QRect(QPoint(left, kGap), QPoint(right - 1, height() - 1));
-}
-
-void StatusBar::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    for (int i = 0; i < panelCount(); ++i) {
-        QRect r = panelRect(i);
-        drawEdge(painter, r, Edge::Lowered, palette());
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(r.adjusted(1, 0, -1, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                         m_panels[i].text);
+void addStatusPanels(QStatusBar* bar, std::initializer_list<StatusPanel> panels) {
+    bar->setSizeGripEnabled(false);
+    // Without these margins the last frame would end past the bar's right and bottom edges.
+    bar->setAttribute(Qt::WA_ContentsMarginsRespectsSafeArea, false); // lets a margin be negative
+    bar->setContentsMargins(0, 0, kFrameBeside, -1);
+    int left = static_cast<int>(panels.size());
+    for (const StatusPanel& panel : panels) {
+        auto* label = new QLabel(panel.text);
+        label->setTextFormat(Qt::PlainText);
+        if (--left > 0)
+            label->setFixedWidth(panel.width - kLabelGap);
+        bar->addWidget(label, left > 0 ? 0 : 1);
     }
+}
+
+QLabel* statusPanel(const QStatusBar* bar, int index) {
+    const QList<QLabel*> panels = bar->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    if (index < 0 || index >= panels.size())
+        throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+    return panels[index];
 }
 
 } // namespace kit

@@ -1,35 +1,26 @@
-// A status bar of text panels of given widths; the last panel reaches the right end.
-// No size grip and no simple mode: the program only writes panel texts.
+// Text panels on a QStatusBar with the classic panel widths: each panel takes its width,
+// the gap to the next included, and the last one reaches the bar's right end. The panels
+// are labels, so their text is what a screen reader reads.
 #pragma once
 
-#include <QStringList>
-#include <QVector>
-#include <QWidget>
+#include <QString>
+
+#include <initializer_list>
+
+class QLabel;
+class QStatusBar;
 
 namespace kit {
 
-class StatusBar : public QWidget {
-    Q_OBJECT
-public:
-    explicit StatusBar(QWidget* parent = nullptr);
-
-    void addPanel(const QString& text, int width);
-    int panelCount() const { return static_cast<int>(m_panels.size()); }
-    QString panelText(int index) const;
-    // Throws std::out_of_range for a panel that does not exist.
-    void setPanelText(int index, const QString& text);
-    // The panel's rectangle in the bar's coordinates.
-    QRect panelRect(int index) const;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    struct Panel {
-        QString text;
-        int width;
-    };
-    QVector<Panel> m_panels;
+struct StatusPanel {
+    QString text;
+    int width;
 };
+
+// Call once, on a bar that has no widgets yet. There is no size grip.
+void addStatusPanels(QStatusBar* bar, std::initializer_list<StatusPanel> panels);
+
+// Panel `index`, counted from 0; throws std::out_of_range for one that does not exist.
+QLabel* statusPanel(const QStatusBar* bar, int index);
 
 } // namespace kit

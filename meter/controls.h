@@ -2,9 +2,13 @@
 // window's own controls. No widget types appear here; forms/ adapts these to real widgets.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace meter {
+
+// The position of an enumerator in its enumeration, for indexing tables in the same order.
+template <class E> constexpr std::size_t toIndex(E e) { return static_cast<std::size_t>(e); }
 
 // The hidden labels that hold the meter's state as decimal text.
 enum class Label { Label1, Label2, Label3 };

@@ -19,21 +19,21 @@ struct FakeControls : meter::Controls {
     std::array<bool, 4> overlays{};
     std::vector<std::string> log; // order of control writes, for ordering checks
 
-    std::string caption(meter::Label l) const override { return labels[idx(l)]; }
+    std::string caption(meter::Label l) const override { return labels[meter::toIndex(l)]; }
     void setCaption(meter::Label l, const std::string& text) override {
-        labels[idx(l)] = text;
-        log.push_back("caption" + std::to_string(idx(l) + 1));
+        labels[meter::toIndex(l)] = text;
+        log.push_back("caption" + std::to_string(meter::toIndex(l) + 1));
     }
     void drawGlyph(meter::Cell c, int index) override {
-        cells[idx(c)] = index;
+        cells[meter::toIndex(c)] = index;
         ++draws;
     }
     void setButtonDown(meter::RangeButton b, bool d) override {
-        down[idx(b)] = d;
+        down[meter::toIndex(b)] = d;
         log.push_back("down");
     }
     void setItemChecked(meter::RangeItem i, bool c) override {
-        checked[idx(i)] = c;
+        checked[meter::toIndex(i)] = c;
         log.push_back("checked");
     }
     void setPanelText(int panel, const std::string& text) override {
@@ -41,9 +41,7 @@ struct FakeControls : meter::Controls {
         log.push_back("panel");
     }
     void setOverlayVisible(meter::Overlay o, bool v) override {
-        overlays[idx(o)] = v;
-        log.push_back("overlay" + std::to_string(idx(o)));
+        overlays[meter::toIndex(o)] = v;
+        log.push_back("overlay" + std::to_string(meter::toIndex(o)));
     }
-
-    template <class E> static std::size_t idx(E e) { return static_cast<std::size_t>(e); }
 };

@@ -2,7 +2,6 @@
 #include "forms/unit3.h"
 
 #include "kit/application.h"
-#include "kit/bevel.h"
 #include "kit/format.h"
 #include "kit/image.h"
 #include "kit/label.h"
@@ -268,7 +267,7 @@ void TestDialogs::closeHidesAndReopensInPlace() {
     std::unique_ptr<kit::Form> form(about ? static_cast<kit::Form*>(new TForm2)
                                           : static_cast<kit::Form*>(new TForm3));
     QPointer<kit::Form> alive(form.get());
-    form->Show();
+    form->showInFront();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     const QRect screen = form->screen()->availableGeometry();
     QVERIFY(qAbs(form->frameGeometry().center().x() - screen.center().x()) <= 1);
@@ -278,7 +277,7 @@ void TestDialogs::closeHidesAndReopensInPlace() {
     form->close();
     QVERIFY(form->isHidden());
     QVERIFY(alive);
-    form->Show();
+    form->showInFront();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     QCOMPARE(form->pos(), moved);
 }
@@ -332,7 +331,7 @@ void TestDialogs::helpIsReadOnlyAndNeverFocused() {
 
 void TestDialogs::helpKeepsScrollPosition() {
     TForm3 help;
-    help.Show();
+    help.showInFront();
     QVERIFY(QTest::qWaitForWindowExposed(&help));
     QScrollBar* bar = help.Memo1->verticalScrollBar();
     QVERIFY(bar->maximum() > 0); // the text is longer than the box
@@ -340,7 +339,7 @@ void TestDialogs::helpKeepsScrollPosition() {
     const int value = bar->value();
     help.Button1->click();
     QVERIFY(help.isHidden());
-    help.Show();
+    help.showInFront();
     QVERIFY(QTest::qWaitForWindowExposed(&help));
     QCOMPARE(bar->value(), value);
 }

@@ -2,6 +2,7 @@
 #include "forms/unit2.h"
 #include "forms/unit3.h"
 
+#include "art/icons.h"
 #include "art/patterns.h"
 #include "kit/application.h"
 #include "kit/format.h"
@@ -9,13 +10,12 @@
 #include "kit/imagelist.h"
 #include "kit/label.h"
 #include "kit/memory.h"
-#include "kit/panel.h"
 #include "kit/statusbar.h"
 #include "kit/timer.h"
-#include "kit/toolbar.h"
 
 #include <QAction>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -138,24 +138,30 @@ void TestForms::mainGeometry() {
     QCOMPARE(Form1->Label2->pos(), QPoint(112, 120));
     QCOMPARE(Form1->Label3->pos(), QPoint(112, 136));
     QCOMPARE(Form1->Image14->cursor().shape(), Qt::PointingHandCursor);
-    QCOMPARE(Form1->StatusBar1->panelRect(0).width() + 2, 80);
-    QCOMPARE(Form1->StatusBar1->panelRect(1).right(), 224);
+    QVERIFY(!Form1->StatusBar1->isSizeGripEnabled());
     // The first panel's caption fits inside its edges.
-    const QFontMetrics metrics(Form1->StatusBar1->font());
-    QVERIFY(metrics.horizontalAdvance("Rozdzielczość:") <=
-            Form1->StatusBar1->panelRect(0).width() - 4);
+    const QLabel* first = kit::statusPanel(Form1->StatusBar1, 0);
+    QVERIFY(QFontMetrics(first->font()).horizontalAdvance(first->text()) <= first->width());
     QCOMPARE(Form1->Timer1->interval(), 1000);
 }
 
 void TestForms::mainStartState() {
-    QVERIFY(Form1->ToolButton3->isStayDown());
-    for (auto* b : {Form1->ToolButton4, Form1->ToolButton5, Form1->ToolButton6, Form1->ToolButton7,
-                    Form1->ToolButton8, Form1->ToolButton9})
-        QVERIFY(!b->isStayDown());
+    // The range buttons: icons in range order, the range as name and tip, the first Down.
+    kit::ToolButton* buttons[] = {Form1->ToolButton3, Form1->ToolButton4, Form1->ToolButton5,
+                                  Form1->ToolButton6, Form1->ToolButton7, Form1->ToolButton8,
+                                  Form1->ToolButton9};
+    const char* names[] = {"20 Hz", "200 Hz", "2 kHz", "20 kHz", "200 kHz", "2 MHz", "20 MHz"};
+    for (int i = 0; i < 7; ++i) {
+        QCOMPARE(buttons[i]->isChecked(), i == 0);
+        QCOMPARE(buttons[i]->accessibleName(), QString(names[i]));
+        QCOMPARE(buttons[i]->toolTip(), QString(names[i]));
+        QCOMPARE(buttons[i]->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32),
+                 art::rangeIcon(i).convertToFormat(QImage::Format_ARGB32));
+    }
     QVERIFY(Form1->N20Hz1->isChecked());
     QVERIFY(!Form1->N2MHz1->isChecked());
-    QCOMPARE(Form1->StatusBar1->panelText(0), QString("Rozdzielczość:"));
-    QCOMPARE(Form1->StatusBar1->panelText(1), QString("1Hz"));
+    QCOMPARE(kit::statusPanel(Form1->StatusBar1, 0)->text(), QString("Rozdzielczość:"));
+    QCOMPARE(kit::statusPanel(Form1->StatusBar1, 1)->text(), QString("1Hz"));
     for (auto* overlay : {Form1->Image10, Form1->Image11, Form1->Image12, Form1->Image13})
         QVERIFY(overlay->isHidden());
     for (auto* label : {Form1->Label1, Form1->Label2, Form1->Label3})
@@ -262,10 +268,10 @@ void TestForms::rangeFromToolbarAndMenu() {
     else
         QTest::mouseClick(buttons[range - 1], Qt::LeftButton);
     for (int i = 0; i < 7; ++i) {
-        QCOMPARE(buttons[i]->isStayDown(), i == range - 1);
+        QCOMPARE(buttons[i]->isChecked(), i == range - 1);
         QCOMPARE(items[i]->isChecked(), i == range - 1);
     }
-    QCOMPARE(Form1->StatusBar1->panelText(1), panel);
+    QCOMPARE(kit::statusPanel(Form1->StatusBar1, 1)->text(), panel);
     const QString shown =
         QString(Form1->Image10->isHidden() ? "-" : "k") + (Form1->Image11->isHidden() ? "-" : "M") +
         (Form1->Image12->isHidden() ? "-" : "0") + (Form1->Image13->isHidden() ? "-" : "0");

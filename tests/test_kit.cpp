@@ -5,10 +5,24 @@
 #include "kit/imagelist.h"
 #include "kit/statusbar.h"
 #include "kit/timer.h"
-#include "kit/toolbar.h"
+#include "kit/toolbutton.h"
 
+#include <QLabel>
+#include <QSignalSpy>
+#include <QStatusBar>
 #include <QStyleHints>
 #include <QtTest>
+
+namespace {
+
+QImage grabbed(QWidget* w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+// Whether a tool button is drawn pressed: its outer top-left corner is in the shadow colour.
+bool looksDown(QWidget* button) {
+    return grabbed(button).pixel(0, 0) == button->palette().color(QPalette::Shadow).rgb();
+}
+
+} // namespace
 
 // A window with a picture control at (8, 104) and a neighbour beside it, as on the
 // main window; the counter counts the control's mouseDown signals.
@@ -38,7 +52,7 @@ private slots:
     void pressOutsideDoesNotCount();
     void freshPictureReplacesOld();
     void imageListBitmaps();
-    void toolButtonStaysDownAfterClick();
+    void toolButtonClickLeavesDownAlone();
     void statusPanels();
     void timerIsPreciseAndReportsFailedStart();
     void accessKeys_data();
@@ -117,41 +131,56 @@ void TestKit::imageListBitmaps() {
     QVERIFY_THROWS_EXCEPTION(std::out_of_range, list.bitmapOf(1));
 }
 
-void TestKit::toolButtonStaysDownAfterClick() {
-    kit::ToolBar bar;
-    bar.resize(225, 29);
-    auto* a = new kit::ToolButton(&bar);
-    auto* b = new kit::ToolButton(&bar);
-    a->setGeometry(8, 2, 23, 22);
-    b->setGeometry(31, 2, 23, 22);
-    a->setStayDown(true);
-    // The program decides what stays down once the click is through.
-    QObject::connect(b, &QToolButton::clicked, [&] {
-        a->setStayDown(false);
-        b->setStayDown(true);
-    });
+void TestKit::toolButtonClickLeavesDownAlone() {
+    QWidget bar;
+    bar.resize(62, 29);
+    auto* up = new kit::ToolButton(&bar);
+    auto* down = new kit::ToolButton(&bar);
+    up->setGeometry(8, 2, 23, 22);
+    down->setGeometry(31, 2, 23, 22);
+    down->setChecked(true);
+    QSignalSpy upClicks(up, &QToolButton::clicked);
+    QSignalSpy downClicks(down, &QToolButton::clicked);
     bar.show();
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
-    const QImage up = b->grab().toImage();
-    QTest::mouseClick(b, Qt::LeftButton);
-    QVERIFY(b->isStayDown());
-    QVERIFY(!a->isStayDown());
-    QVERIFY(b->grab().toImage() != up); // drawn pressed
-    QTest::mouseClick(b, Qt::LeftButton);
-    QVERIFY(b->isStayDown());
+    const QImage upLook = grabbed(up);
+    const QImage downLook = grabbed(down);
+    QVERIFY(!looksDown(up));
+    QVERIFY(looksDown(down));
+    // Held, a button looks pressed; released, it looks as the program left it.
+    QTest::mousePress(bar.windowHandle(), Qt::LeftButton, {}, QPoint(19, 13));
+    QVERIFY(looksDown(up));
+    QTest::mouseRelease(bar.windowHandle(), Qt::LeftButton, {}, QPoint(19, 13));
+    QCOMPARE(upClicks.count(), 1);
+    QCOMPARE(grabbed(up), upLook);
+    QVERIFY(!up->isChecked());
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
+    QTest::mouseClick(bar.windowHandle(), Qt::LeftButton, {}, QPoint(42, 13));
+    QCOMPARE(downClicks.count(), 1);
+    QCOMPARE(grabbed(down), downLook);
+    QVERIFY(down->isChecked());
 }
 
 void TestKit::statusPanels() {
-    kit::StatusBar bar;
-    bar.resize(225, 19);
-    bar.addPanel("Rozdzielczość:", 80);
-    bar.addPanel("1Hz", 50);
-    bar.setPanelText(1, "100kHz");
-    QCOMPARE(bar.panelText(0), QString("Rozdzielczość:"));
-    QCOMPARE(bar.panelText(1), QString("100kHz"));
-    QCOMPARE(bar.panelRect(1).right(), 224);
-    QCOMPARE(bar.panelRect(1).left(), 80);
-    QVERIFY_THROWS_EXCEPTION(std::out_of_range, bar.setPanelText(2, "x"));
+    QStatusBar bar;
+    bar.resize(300, 19);
+    kit::addStatusPanels(&bar, {{"Rozdzielczość:", 80}, {"1Hz", 50}});
+    kit::statusPanel(&bar, 1)->setText("100kHz");
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QCOMPARE(kit::statusPanel(&bar, 0)->text(), QString("Rozdzielczość:"));
+    QCOMPARE(kit::statusPanel(&bar, 1)->text(), QString("100kHz"));
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, kit::statusPanel(&bar, 2));
+    QVERIFY_THROWS_EXCEPTION(std::out_of_range, kit::statusPanel(&bar, -1));
+    // The first panel's right edge at 77, the next one's left edge at 80, and the last
+    // panel's right edge on the bar's last column, whatever the bar's width.
+    const QImage shot = grabbed(&bar);
+    const QRgb light = bar.palette().color(QPalette::Light).rgb();
+    const QRgb dark = bar.palette().color(QPalette::Dark).rgb();
+    QCOMPARE(shot.pixel(77, 10), light);
+    QCOMPARE(shot.pixel(80, 10), dark);
+    QCOMPARE(shot.pixel(299, 10), light);
+    QCOMPARE(shot.pixel(299, 18), light);
 }
 
 void TestKit::timerIsPreciseAndReportsFailedStart() {

@@ -1,0 +1,11 @@
+#include "kit/toolbutton.h"
+
+namespace kit {
+
+ToolButton::ToolButton(QWidget* parent) : QToolButton(parent) {
+    setFocusPolicy(Qt::NoFocus);
+    setCheckable(true);
+    setIconSize(QSize(16, 16));
+}
+
+} // namespace kit
