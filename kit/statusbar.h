@@ -1,6 +1,7 @@
 // Text panels on a QStatusBar with the classic panel widths: each panel takes its width,
 // the gap to the next included, and the last one reaches the bar's right end. The panels
-// are labels, so their text is what a screen reader reads.
+// are labels, so their text is what a screen reader reads. Ours because QStatusBar sizes
+// its widgets by their contents and draws their frames outside them.
 #pragma once
 
 #include <QString>

@@ -13,6 +13,7 @@
 #include "kit/statusbar.h"
 #include "kit/timer.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QFile>
 #include <QLabel>
@@ -153,6 +154,9 @@ void TestForms::mainStartState() {
     const char* names[] = {"20 Hz", "200 Hz", "2 kHz", "20 kHz", "200 kHz", "2 MHz", "20 MHz"};
     for (int i = 0; i < 7; ++i) {
         QCOMPARE(buttons[i]->isChecked(), i == 0);
+        const QAccessible::State state = QAccessible::queryAccessibleInterface(buttons[i])->state();
+        QVERIFY(state.checkable);
+        QCOMPARE(bool(state.checked), i == 0);
         QCOMPARE(buttons[i]->accessibleName(), QString(names[i]));
         QCOMPARE(buttons[i]->toolTip(), QString(names[i]));
         QCOMPARE(buttons[i]->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32),
