@@ -11,7 +11,6 @@
 #include "art/targetfield.h"
 #include "kit/accesskeys.h"
 #include "kit/connect.h"
-#include "kit/platform.h"
 #include "meter/gate.h"
 #include "meter/ranges.h"
 #include "meter/reading.h"
@@ -96,7 +95,6 @@ TForm1::TForm1(QWidget* parent) : kit::Form(parent) {
     for (const auto& [item, picture] : menuPictures)
         item->setIcon(QPixmap::fromImage(art::withCornerTransparent(art::menuPicture(picture))));
     kit::applyAccessKeys(MainMenu1);
-    setWindowIcon(kit::programIcon());
     setBorder(Border::Single);
     setClientSize(225, 184);
 
