@@ -9,7 +9,6 @@
 #include "art/targetfield.h"
 #include "kit/accesskeys.h"
 #include "kit/connect.h"
-#include "kit/platform.h"
 #include "kit/statusbar.h"
 #include "meter/gate.h"
 #include "meter/ranges.h"
@@ -53,7 +52,6 @@ TForm1::TForm1(QWidget* parent) : kit::Form(parent) {
     for (const auto& [item, picture] : menuPictures)
         item->setIcon(QPixmap::fromImage(art::withCornerTransparent(art::menuPicture(picture))));
     kit::applyAccessKeys(MainMenu1);
-    setWindowIcon(kit::programIcon());
     setBorder(Border::Single);
     setClientSize(225, 184);
 

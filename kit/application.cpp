@@ -1,6 +1,7 @@
 #include "kit/application.h"
 
 #include "kit/format.h"
+#include "kit/platform.h"
 
 #include <QFont>
 #include <QLocale>
@@ -30,6 +31,7 @@ void setUpLook(QApplication& app) {
     font.setPixelSize(11);
     font.setStyleHint(QFont::SansSerif);
     app.setFont(font);
+    app.setWindowIcon(programIcon());
     app.setQuitOnLastWindowClosed(false);
     captureFormatSettings(QLocale::system());
 }
@@ -62,6 +64,8 @@ void showApplicationError(const QString& message) {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(applicationTitle());
+    setApplicationVersion(QStringLiteral(ZELVAN_VERSION));
+    setDesktopFileName(QStringLiteral(ZELVAN_APP_ID));
     setUpLook(*this);
 }
 

@@ -14,7 +14,8 @@
 
 namespace kit {
 
-// Applies the classic style, the forms' font and the start-up format settings.
+// Applies the classic style, the forms' font, the program icon every window carries and the
+// start-up format settings.
 // Called by Application, and by tests that build forms under a plain QApplication.
 void setUpLook(QApplication& app);
 

@@ -17,8 +17,8 @@ std::optional<MemoryStatus> queryMemoryStatus() {
     return MemoryStatus{status.ullTotalPhys, static_cast<int>(status.dwMemoryLoad)};
 }
 
-// The executable also carries the picture as its MAINICON resource for the shell; the
-// window takes the same picture from the art library.
+// The executable also carries the picture as its MAINICON resource for the shell (made
+// from the same art at build time); the windows take it from the art library.
 QIcon programIcon() { return QIcon(QPixmap::fromImage(art::programIcon())); }
 
 } // namespace kit

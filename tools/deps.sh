@@ -2,6 +2,8 @@
 # Installs what building, running and testing Zelvan needs on Debian 12; idempotent.
 set -e
 PKGS="cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation xvfb xdotool x11-utils"
+# Validating, packaging and installing the desktop application; the Windows resource check.
+PKGS="$PKGS desktop-file-utils appstream dpkg-dev binutils-mingw-w64-x86-64"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -10,3 +10,8 @@ cmake --build build
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELVAN_SANITIZE=ON
 cmake --build build-sanitize
 (cd build-sanitize && ctest --output-on-failure)
+# The hardened Release program's ELF, then the installed and packaged desktop application.
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+cmake --build build-release
+sh tools/check-elf.sh build-release/app/zelvan
+sh tools/check-package.sh build-release

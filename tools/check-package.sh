@@ -1,0 +1,90 @@
+#!/bin/sh
+# Checks a Release build as a desktop application: the desktop entry and metainfo
+# validate, the Windows resource script compiles, a staged install holds exactly the
+# expected files, and the Debian package installs with apt-get, starts to a mapped window
+# on a private X server and is removed again. Needs root for apt-get.
+# Usage: check-package.sh BUILD_DIR
+set -e
+build=$(cd "$1" && pwd)
+src=$(cd "$(dirname "$0")/.." && pwd)
+id=io.github.zelvan.Zelvan
+work=$(mktemp -d)
+xvfb=""
+program=""
+cleanup() {
+  [ -n "$program" ] && kill "$program" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  if dpkg-query -W -f='${Status}' zelvan 2>/dev/null | grep -q "install ok installed"; then
+    apt-get remove -y -qq -o DPkg::Lock::Timeout=300 zelvan >/dev/null
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+echo "== desktop entry and metainfo"
+desktop-file-validate "$src/dist/$id.desktop"
+appstreamcli validate --no-net "$src/dist/$id.metainfo.xml"
+
+echo "== Windows resource script (mingw-w64 windres)"
+# The script includes no headers, so the host's preprocessor does for the cross one.
+x86_64-w64-mingw32-windres --preprocessor=cpp -I "$build/dist" -O rc "$src/dist/zelvan.rc" \
+  >"$work/zelvan.rc.out"
+grep -q '^"MAINICON" 14 ' "$work/zelvan.rc.out"
+x86_64-w64-mingw32-windres --preprocessor=cpp -I "$build/dist" -O coff \
+  -o "$work/zelvan.res" "$src/dist/zelvan.rc"
+
+echo "== staged install"
+DESTDIR="$work/stage" cmake --install "$build" --prefix /usr >/dev/null
+(cd "$work/stage" && find . -type f | sed 's|^\.||' | sort) >"$work/installed"
+{
+  echo /usr/bin/zelvan
+  echo "/usr/share/applications/$id.desktop"
+  for size in 16 22 24 32 48 64 128 256; do
+    echo "/usr/share/icons/hicolor/${size}x$size/apps/$id.png"
+  done
+  echo "/usr/share/metainfo/$id.metainfo.xml"
+} | sort >"$work/expected"
+diff -u "$work/expected" "$work/installed"
+if readelf -dW "$work/stage/usr/bin/zelvan" | grep -Eq '\((RPATH|RUNPATH)\)'; then
+  echo "installed program carries a run path" >&2
+  exit 1
+fi
+appstreamcli validate-tree --no-net "$work/stage"
+
+echo "== Debian package"
+rm -f "$build"/zelvan_*.deb
+(cd "$build" && cpack -G DEB >/dev/null)
+deb=$(ls "$build"/zelvan_*.deb)
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+echo "$depends" | grep -q 'fonts-liberation'
+echo "$depends" | grep -q 'libqt6widgets6'
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' | sort >"$work/packaged"
+diff -u "$work/expected" "$work/packaged"
+apt-get install -y -qq -o DPkg::Lock::Timeout=300 --reinstall "$deb" >/dev/null
+test -x /usr/bin/zelvan
+
+echo "== installed program on a private X server"
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb=$!
+read -r display <"$work/display"
+DISPLAY=":$display" QT_QPA_PLATFORM=xcb /usr/bin/zelvan >"$work/zelvan.log" 2>&1 &
+program=$!
+window=$(DISPLAY=":$display" timeout 30 xdotool search --sync --onlyvisible --name '^Zelvan$' | head -n 1) || true
+if [ -z "$window" ]; then
+  cat "$work/zelvan.log" >&2
+  echo "the installed program showed no window" >&2
+  exit 1
+fi
+DISPLAY=":$display" xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (32 x 32)'
+echo "mapped window \"Zelvan\" with the 32 x 32 program icon, from /usr/bin/zelvan"
+kill "$program"
+wait "$program" 2>/dev/null || true
+program=""
+apt-get remove -y -qq -o DPkg::Lock::Timeout=300 zelvan >/dev/null
+if test -e /usr/bin/zelvan; then
+  echo "removing the package left /usr/bin/zelvan" >&2
+  exit 1
+fi
+echo "package installed, started and removed"
