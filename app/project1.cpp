@@ -5,6 +5,7 @@
 #include "forms/unit3.h"
 
 #include "kit/application.h"
+#include "kit/scaling.h"
 
 namespace app {
 
@@ -23,6 +24,7 @@ struct FormReferences {
 
 int Project1(int& argc, char** argv, const std::function<void()>& running) {
     const FormReferences references;
+    kit::useWholeScaleFactors();
     kit::Application application(argc, argv);
     try {
         application.CreateForm(Form1);

@@ -1,5 +1,6 @@
 #include "forms/unit1.h"
 
+#include "forms/mainaccess.h"
 #include "forms/meterbinding.h"
 #include "forms/unit2.h"
 #include "forms/unit3.h"
@@ -72,6 +73,7 @@ TForm1::TForm1(QWidget* parent) : kit::Form(parent) {
         {Pomoc2, &TForm1::Pomoc2Click},     {OProgramie1, &TForm1::OProgramie1Click}};
     for (const auto& [item, handler] : items)
         kit::on(item, &QAction::triggered, this, handler);
+    MakeMainWindowAccessible(*this);
 }
 
 void TForm1::Image14MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {

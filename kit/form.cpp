@@ -1,5 +1,7 @@
 #include "kit/form.h"
 
+#include "kit/accessible.h"
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLayout>
@@ -13,6 +15,7 @@ QPointer<Form> theMainForm;
 }
 
 Form::Form(QWidget* parent) : QMainWindow(parent) {
+    installAccessibleInterfaces();
     setBackgroundRole(QPalette::Button);
     setBorder(Border::Single);
 }

@@ -10,6 +10,7 @@ Image::Image(QWidget* parent) : QWidget(parent) {}
 void Image::setPicture(const QImage& picture) {
     m_picture = picture;
     update();
+    emit pictureChanged();
 }
 
 void Image::paintEvent(QPaintEvent*) {

@@ -18,6 +18,7 @@ public:
 
 signals:
     void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
+    void pictureChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

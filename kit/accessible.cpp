@@ -1,0 +1,155 @@
+#include "kit/accessible.h"
+
+#include "kit/image.h"
+
+#include <QAccessibleWidget>
+#include <QEvent>
+#include <QMenu>
+#include <QPointer>
+#include <QWidget>
+
+namespace kit {
+
+namespace {
+
+// The children a container offers: widgets inside it that are not explicitly hidden.
+QList<QWidget*> offeredChildren(const QWidget* parent) {
+    QList<QWidget*> out;
+    for (QObject* o : parent->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (w && !w->isWindow() && !w->isHidden() && !qobject_cast<QMenu*>(w))
+            out.push_back(w);
+    }
+    return out;
+}
+
+class Container : public QAccessibleWidget {
+public:
+    Container(QWidget* w, QAccessible::Role role) : QAccessibleWidget(w, role) {}
+
+    int childCount() const override { return static_cast<int>(offeredChildren(widget()).size()); }
+    QAccessibleInterface* child(int index) const override {
+        const QList<QWidget*> children = offeredChildren(widget());
+        return index >= 0 && index < children.size()
+                   ? QAccessible::queryAccessibleInterface(children[index])
+                   : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        if (!child)
+            return -1;
+        return static_cast<int>(
+            offeredChildren(widget()).indexOf(qobject_cast<QWidget*>(child->object())));
+    }
+};
+
+// Keeps a read-out's name function and its last announced name, and watches what is
+// inside the widget for changes of picture and visibility.
+class ReadoutWatcher : public QObject {
+    Q_OBJECT
+public:
+    ReadoutWatcher(QWidget* widget, QAccessible::Role role, std::function<QString()> text)
+        : QObject(widget), m_widget(widget), m_role(role), m_text(std::move(text)),
+          m_last(m_text()) {
+        for (QWidget* w : widget->findChildren<QWidget*>()) {
+            w->installEventFilter(this);
+            if (auto* image = qobject_cast<Image*>(w))
+                connect(image, &Image::pictureChanged, this, &ReadoutWatcher::schedule);
+        }
+        if (auto* image = qobject_cast<Image*>(widget))
+            connect(image, &Image::pictureChanged, this, &ReadoutWatcher::schedule);
+    }
+
+    QAccessible::Role role() const { return m_role; }
+    QString text() const { return m_text(); }
+
+    void schedule() {
+        if (m_pending)
+            return;
+        m_pending = true;
+        QMetaObject::invokeMethod(this, &ReadoutWatcher::refresh, Qt::QueuedConnection);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
+            schedule();
+        return false;
+    }
+
+private:
+    void refresh() {
+        m_pending = false;
+        const QString now = m_text();
+        if (now == m_last)
+            return;
+        m_last = now;
+        if (QAccessible::isActive()) {
+            QAccessibleEvent event(m_widget, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&event);
+        }
+    }
+
+    QWidget* m_widget;
+    QAccessible::Role m_role;
+    std::function<QString()> m_text;
+    QString m_last;
+    bool m_pending = false;
+};
+
+ReadoutWatcher* watcherOf(const QWidget* w) {
+    return w->findChild<ReadoutWatcher*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+class Readout : public QAccessibleWidget {
+public:
+    Readout(QWidget* w, const ReadoutWatcher* watcher)
+        : QAccessibleWidget(w, watcher->role()), m_watcher(watcher) {}
+
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override {
+        if (t != QAccessible::Name)
+            return QAccessibleWidget::text(t);
+        return m_watcher ? m_watcher->text() : QString();
+    }
+
+private:
+    // The widget deletes its children before its interface goes.
+    QPointer<const ReadoutWatcher> m_watcher;
+};
+
+QAccessibleInterface* createInterface(const QString& key, QObject* object) {
+    auto* w = qobject_cast<QWidget*>(object);
+    if (!w)
+        return nullptr;
+    if (const ReadoutWatcher* watcher = watcherOf(w))
+        return new Readout(w, watcher);
+    // Reached only when no class more derived than QWidget has an interface of its own.
+    if (key == QLatin1String("QWidget"))
+        return new Container(w, QAccessible::Client);
+    return nullptr;
+}
+
+} // namespace
+
+void installAccessibleInterfaces() {
+    static bool installed = false;
+    if (!installed)
+        QAccessible::installFactory(createInterface);
+    installed = true;
+}
+
+void setAccessibleReadout(QWidget* widget, QAccessible::Role role, std::function<QString()> text) {
+    installAccessibleInterfaces();
+    new ReadoutWatcher(widget, role, std::move(text));
+    // An interface made for the widget before it became a read-out is dropped.
+    if (QAccessible::isActive())
+        QAccessible::deleteAccessibleInterface(
+            QAccessible::uniqueId(QAccessible::queryAccessibleInterface(widget)));
+}
+
+} // namespace kit
+
+#include "accessible.moc"

@@ -1,0 +1,156 @@
+// The main window as assistive technology sees it, offscreen: the accessible tree, names
+// and states, and the display's reading after real presses and gates. The events that
+// announce a change need a live bridge; test_a11y counts them on the AT-SPI bus.
+#include "forms/mainaccess.h"
+#include "forms/unit1.h"
+
+#include "kit/application.h"
+#include "kit/image.h"
+#include "kit/label.h"
+#include "kit/timer.h"
+#include "meter/spoken.h"
+
+#include <QAccessible>
+#include <QtTest>
+
+namespace {
+
+QAccessibleInterface* iface(QObject* o) { return QAccessible::queryAccessibleInterface(o); }
+
+// Every interface in the tree under `root`, depth first.
+void walk(QAccessibleInterface* root, QList<QAccessibleInterface*>& out) {
+    out.push_back(root);
+    for (int i = 0; i < root->childCount(); ++i)
+        if (QAccessibleInterface* child = root->child(i))
+            walk(child, out);
+}
+
+QStringList childNames(QObject* o) {
+    QStringList names;
+    QAccessibleInterface* parent = iface(o);
+    for (int i = 0; i < parent->childCount(); ++i)
+        if (const QString name = parent->child(i)->text(QAccessible::Name); !name.isEmpty())
+            names << name;
+    return names;
+}
+
+} // namespace
+
+class TestAccess : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TForm1> form;
+
+    // Controls found by their form names, whatever their classes.
+    QWidget* control(const QString& name) const { return form->findChild<QWidget*>(name); }
+    QWidget* button(int range) const { return control(QString("ToolButton%1").arg(range + 2)); }
+    QString reading() const { return iface(control("Panel1"))->text(QAccessible::Name); }
+
+private slots:
+    void initTestCase() { kit::setUpLook(*qApp); }
+
+    void init() {
+        form = std::make_unique<TForm1>();
+        form->Timer1->setEnabled(false); // the test drives the gates
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    void cleanup() { form.reset(); }
+
+    void hiddenControlsAreNotOffered() {
+        QList<QAccessibleInterface*> all;
+        walk(iface(form.get()), all);
+        QList<QObject*> offered;
+        for (QAccessibleInterface* i : all)
+            offered << i->object();
+        for (QObject* hidden : std::initializer_list<QObject*>{
+                 form->Label1, form->Label2, form->Label3, form->Image10, form->Image11,
+                 form->Image12, form->Image13, form->Image3, control("Panel2")})
+            QVERIFY2(!offered.contains(hidden), qPrintable(hidden->objectName()));
+        QVERIFY(offered.contains(control("Panel1")));
+        QCOMPARE(iface(control("Panel1"))->childCount(), 0);
+        QVERIFY(offered.contains(form->Image14));
+        QCOMPARE(iface(form->Image14)->text(QAccessible::Name), QString("Pole pomiarowe"));
+        QCOMPARE(iface(form->Image14)->text(QAccessible::Description),
+                 QString("Podczas pomiaru trzymaj kursor myszy na tym polu."));
+    }
+
+    void buttonsNamedAndOnlyTheDownOneChecked() {
+        const char* names[] = {"20 Hz", "200 Hz", "2 kHz", "20 kHz", "200 kHz", "2 MHz", "20 MHz"};
+        const char* resolutions[] = {"1Hz", "10Hz", "100Hz", "1kHz", "10kHz", "100kHz", "1MHz"};
+        for (int selected : {1, 6, 3, 7}) {
+            if (selected != 1)
+                QTest::mouseClick(button(selected), Qt::LeftButton);
+            for (int r = 1; r <= 7; ++r) {
+                QAccessibleInterface* b = iface(button(r));
+                QCOMPARE(b->text(QAccessible::Name), QString(names[r - 1]));
+                QCOMPARE(button(r)->toolTip(), QString(names[r - 1]));
+                QCOMPARE(b->state().checked, r == selected);
+            }
+            QCOMPARE(childNames(control("StatusBar1")),
+                     QStringList({"Rozdzielczość:", resolutions[selected - 1]}));
+        }
+    }
+
+    // A range, then the presses of one gate after another; after gate i the display
+    // reads names[i].
+    void readingAfterPressesAndGates_data() {
+        QTest::addColumn<int>("range");
+        QTest::addColumn<QList<int>>("counts");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("range 5, 15") << 5 << QList<int>{15} << QStringList{"F=150 kHz"};
+        QTest::newRow("range 4, 15") << 4 << QList<int>{15} << QStringList{"F=15 kHz"};
+        QTest::newRow("range 6, 15") << 6 << QList<int>{15} << QStringList{"F=1500 kHz"};
+        QTest::newRow("range 7, 20") << 7 << QList<int>{20} << QStringList{"F=20 MHz"};
+        QTest::newRow("range 1, none") << 1 << QList<int>{0} << QStringList{"F=0 Hz"};
+        QTest::newRow("range 2, one digit") << 2 << QList<int>{7} << QStringList{"F=70 Hz"};
+        QTest::newRow("falling count blanks")
+            << 1 << QList<int>{12, 7, 7, 7}
+            << QStringList{"F=12 Hz", "F=-- Hz", "F=7 Hz", "F=7 Hz"};
+        QTest::newRow("blank in range 5")
+            << 5 << QList<int>{3, 2} << QStringList{"F=30 kHz", "F=-- kHz"};
+        QTest::newRow("only the last two digits")
+            << 3 << QList<int>{99, 105} << QStringList{"F=9900 Hz", "F=500 Hz"};
+    }
+    void readingAfterPressesAndGates() {
+        QFETCH(int, range);
+        QFETCH(QList<int>, counts);
+        QFETCH(QStringList, names);
+        QCOMPARE(reading(), QString("F=-- Hz")); // before the first gate
+        QTest::mouseClick(button(range), Qt::LeftButton);
+        QCOMPARE(reading(), range >= 4 && range <= 6 ? "F=-- kHz"
+                            : range == 7             ? "F=-- MHz"
+                                                     : "F=-- Hz");
+        for (int i = 0; i < counts.size(); ++i) {
+            for (int p = 0; p < counts[i]; ++p)
+                QTest::mouseClick(form->Image14, p % 2 ? Qt::RightButton : Qt::LeftButton, {},
+                                  QPoint(100, 30));
+            form->Timer1Timer();
+            QCOMPARE(reading(), names[i]);
+        }
+        QCOMPARE(reading(), QString::fromStdString(meter::SpokenReading(DisplayShows(*form))));
+    }
+
+    void spokenReading_data() {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("spoken");
+        QTest::newRow("fixed zeros and unit") << "F=1500kHz"
+                                              << "F=1500 kHz";
+        QTest::newRow("leading zeros") << "F=05 0 Hz"
+                                       << "F=50 Hz";
+        QTest::newRow("comma kept") << "F=,5   Hz"
+                                    << "F=,5 Hz";
+        QTest::newRow("blank reading cells") << "F=  0 kHz"
+                                             << "F=-- kHz";
+        QTest::newRow("unknown picture") << "F=1?   Hz"
+                                         << "F=1? Hz";
+    }
+    void spokenReading() {
+        QFETCH(QString, shown);
+        QFETCH(QString, spoken);
+        QCOMPARE(QString::fromStdString(meter::SpokenReading(shown.toStdString())), spoken);
+    }
+};
+
+QTEST_MAIN(TestAccess)
+#include "test_access.moc"
