@@ -6,7 +6,6 @@
 #include "kit/accessible.h"
 #include "kit/image.h"
 #include "kit/imagelist.h"
-#include "meter/ranges.h"
 #include "meter/reading.h"
 #include "meter/spoken.h"
 
@@ -58,18 +57,10 @@ std::string DisplayShows(const TForm1& form) {
 
 void MakeMainWindowAccessible(TForm1& form) {
     // The display's frame, with its face and every cell inside it.
-    kit::setAccessibleReadout(form.findChild<QWidget*>("Panel1"), QAccessible::StaticText, [&form] {
+    kit::setAccessibleReadout(form.Panel1, QAccessible::StaticText, [&form] {
         return QString::fromStdString(meter::SpokenReading(DisplayShows(form)));
     });
     form.Image14->setAccessibleName(QStringLiteral("Pole pomiarowe"));
     form.Image14->setAccessibleDescription(
         QStringLiteral("Podczas pomiaru trzymaj kursor myszy na tym polu."));
-    // Names and tooltips of the range buttons ToolButton3 to ToolButton9, from the range
-    // table's menu captions.
-    for (int i = 0; i < meter::kRangeCount; ++i) {
-        const QString caption = QString::fromUtf8(meter::kRanges[i].caption);
-        auto* button = form.findChild<QWidget*>(QStringLiteral("ToolButton%1").arg(i + 3));
-        button->setAccessibleName(caption);
-        button->setToolTip(caption);
-    }
 }

@@ -1,6 +1,6 @@
-// What assistive technology is told of the main window: the display as one object named
-// by its reading, the target field's name and purpose, the range buttons' names. It adds
-// nothing that is drawn and keeps no state of its own in the form.
+// What assistive technology is told of the main window beyond its controls' own names: the
+// display as one object named by its reading, and the target field's name and purpose. It
+// adds nothing that is drawn and keeps no state of its own in the form.
 #pragma once
 
 #include <string>

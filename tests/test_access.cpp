@@ -40,10 +40,13 @@ class TestAccess : public QObject {
     Q_OBJECT
     std::unique_ptr<TForm1> form;
 
-    // Controls found by their form names, whatever their classes.
-    QWidget* control(const QString& name) const { return form->findChild<QWidget*>(name); }
-    QWidget* button(int range) const { return control(QString("ToolButton%1").arg(range + 2)); }
-    QString reading() const { return iface(control("Panel1"))->text(QAccessible::Name); }
+    QWidget* button(int range) const {
+        QWidget* buttons[] = {form->ToolButton3, form->ToolButton4, form->ToolButton5,
+                              form->ToolButton6, form->ToolButton7, form->ToolButton8,
+                              form->ToolButton9};
+        return buttons[range - 1];
+    }
+    QString reading() const { return iface(form->Panel1)->text(QAccessible::Name); }
 
 private slots:
     void initTestCase() { kit::setUpLook(*qApp); }
@@ -65,10 +68,10 @@ private slots:
             offered << i->object();
         for (QObject* hidden : std::initializer_list<QObject*>{
                  form->Label1, form->Label2, form->Label3, form->Image10, form->Image11,
-                 form->Image12, form->Image13, form->Image3, control("Panel2")})
+                 form->Image12, form->Image13, form->Image3, form->Panel2})
             QVERIFY2(!offered.contains(hidden), qPrintable(hidden->objectName()));
-        QVERIFY(offered.contains(control("Panel1")));
-        QCOMPARE(iface(control("Panel1"))->childCount(), 0);
+        QVERIFY(offered.contains(form->Panel1));
+        QCOMPARE(iface(form->Panel1)->childCount(), 0);
         QVERIFY(offered.contains(form->Image14));
         QCOMPARE(iface(form->Image14)->text(QAccessible::Name), QString("Pole pomiarowe"));
         QCOMPARE(iface(form->Image14)->text(QAccessible::Description),
@@ -87,7 +90,7 @@ private slots:
                 QCOMPARE(button(r)->toolTip(), QString(names[r - 1]));
                 QCOMPARE(b->state().checked, r == selected);
             }
-            QCOMPARE(childNames(control("StatusBar1")),
+            QCOMPARE(childNames(form->StatusBar1),
                      QStringList({"Rozdzielczość:", resolutions[selected - 1]}));
         }
     }
