@@ -9,6 +9,7 @@
 #include "art/patterns.h"
 #include "art/targetfield.h"
 #include "kit/accesskeys.h"
+#include "kit/application.h"
 #include "kit/connect.h"
 #include "kit/statusbar.h"
 #include "meter/gate.h"
@@ -44,6 +45,7 @@ TForm1::TForm1(QWidget* parent) : kit::Form(parent) {
         button->setAccessibleName(QString::fromUtf8(range.caption));
         button->setToolTip(QString::fromUtf8(range.caption));
     }
+    StatusBar1->setFont(kit::statusBarFont(font()));
     kit::addStatusPanels(StatusBar1,
                          {{QStringLiteral("Rozdzielczość:"), 80}, {QStringLiteral("1Hz"), 50}});
     const std::pair<QAction*, art::MenuPicture> menuPictures[] = {

@@ -20,7 +20,7 @@ TForm2::TForm2(QWidget* parent) : kit::Form(parent) {
 void TForm2::FormCreate() {
     const std::optional<kit::MemoryStatus> status = kit::memoryStatus();
     // A system that gives no figures shows question marks rather than invented ones.
-    Label3->setCaption(status ? kit::formatKilobytes(status->totalPhys, kit::thousandSeparator())
+    Label3->setCaption(status ? kit::formatMemoryTotal(status->totalPhys, kit::thousandSeparator())
                               : QStringLiteral("? KB"));
     Label4->setCaption(status ? QString::asprintf("%d %%", status->memoryLoad)
                               : QStringLiteral("? %"));

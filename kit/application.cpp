@@ -4,6 +4,7 @@
 #include "kit/platform.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QLocale>
 #include <QMessageBox>
 #include <QStyleFactory>
@@ -27,13 +28,21 @@ MessageSink& sink() {
 void setUpLook(QApplication& app) {
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows")))
         app.setStyle(style);
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPixelSize(11);
-    font.setStyleHint(QFont::SansSerif);
-    app.setFont(font);
+    // The forms' own family, mapped where it is missing to families of the same widths,
+    // so that every caption keeps fitting; the system's sans serif is the last resort.
+    QFont::insertSubstitutions(designFontFamily(),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                                QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()});
     app.setWindowIcon(programIcon());
     app.setQuitOnLastWindowClosed(false);
     captureFormatSettings(QLocale::system());
+}
+
+QString designFontFamily() { return QStringLiteral("MS Sans Serif"); }
+
+QFont statusBarFont(const QFont& fallback) {
+    const QFont own = QApplication::font("QStatusBar");
+    return own == QApplication::font() ? fallback : own;
 }
 
 QString applicationTitle() { return QStringLiteral("Zelvan"); }

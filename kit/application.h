@@ -14,10 +14,16 @@
 
 namespace kit {
 
-// Applies the classic style, the forms' font, the program icon every window carries and the
-// start-up format settings.
-// Called by Application, and by tests that build forms under a plain QApplication.
+// Applies the classic style, the mapping of the forms' font family, the program icon every
+// window carries and the start-up format settings. Called by Application, and by tests that
+// build forms under a plain QApplication, before any form exists.
 void setUpLook(QApplication& app);
+
+// The family the form descriptions ask for.
+QString designFontFamily();
+
+// The platform's own status-bar font where it names one, else `fallback`.
+QFont statusBarFont(const QFont& fallback);
 
 QString applicationTitle();
 

@@ -7,6 +7,7 @@
 #include <QLayout>
 #include <QPointer>
 #include <QScreen>
+#include <QWindow>
 
 namespace kit {
 
@@ -16,7 +17,9 @@ QPointer<Form> theMainForm;
 
 Form::Form(QWidget* parent) : QMainWindow(parent) {
     installAccessibleInterfaces();
+    // A window's own background is its palette's Window colour unless it fills itself.
     setBackgroundRole(QPalette::Button);
+    setAutoFillBackground(true);
     setBorder(Border::Single);
 }
 
@@ -38,6 +41,14 @@ void Form::setBorder(Border border) {
     setWindowFlags(flags);
 }
 
+int Form::fontPixelSize() const { return font().pixelSize(); }
+
+void Form::setFontPixelSize(int pixels) {
+    QFont f = font();
+    f.setPixelSize(pixels);
+    setFont(f);
+}
+
 void Form::showInFront() {
     show();
     raise();
@@ -47,15 +58,48 @@ void Form::showInFront() {
 Form* Form::mainForm() { return theMainForm; }
 void Form::setMainForm(Form* form) { theMainForm = form; }
 
+QMargins Form::windowFrameMargins() const {
+    return windowHandle() ? windowHandle()->frameMargins() : QMargins();
+}
+
+void Form::centreFrame(const QMargins& frame) {
+    const QScreen* s = screen();
+    if (!s)
+        return;
+    const QRect area = s->availableGeometry();
+    const QSize outer = size().grownBy(frame);
+    // On a screen smaller than the window the title bar stays reachable.
+    const QPoint at(area.left() + qMax(0, (area.width() - outer.width()) / 2),
+                    area.top() + qMax(0, (area.height() - outer.height()) / 2));
+    setGeometry(QRect(at + QPoint(frame.left(), frame.top()), size()));
+    m_unframedAt = frame.isNull() ? std::optional<QPoint>(at) : std::nullopt;
+}
+
 void Form::showEvent(QShowEvent* event) {
     if (!m_placed && !event->spontaneous()) {
         m_placed = true;
-        if (QScreen* s = screen()) {
-            const QRect area = s->availableGeometry();
-            move(area.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
-        }
+        centreFrame(windowFrameMargins());
+        // Under X11 the frame is known only once the window manager has framed the window.
+        if (m_unframedAt)
+            windowHandle()->installEventFilter(this);
     }
     QMainWindow::showEvent(event);
+}
+
+bool Form::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && m_unframedAt && windowHandle()->isExposed()) {
+        const QMargins frame = windowFrameMargins();
+        if (!frame.isNull()) {
+            // Only while the window is still where the first show put it: the manager
+            // keeps either the client's or the frame's corner there.
+            if (geometry().topLeft() == *m_unframedAt ||
+                windowHandle()->framePosition() == *m_unframedAt)
+                centreFrame(frame);
+            m_unframedAt.reset();
+            windowHandle()->removeEventFilter(this);
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void Form::closeEvent(QCloseEvent* event) {

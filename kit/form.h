@@ -1,14 +1,21 @@
 // A top-level window as the program's windows expect it: fixed client size, a border
-// style, centred at first show, position kept after that. Closing the main form ends the
+// style, the button-face background, the font height its description asks for, the frame
+// centred at first show and its position kept after that. Closing the main form ends the
 // program; closing any other form only hides it.
 #pragma once
 
 #include <QMainWindow>
+#include <QMargins>
+#include <QPoint>
+
+#include <optional>
 
 namespace kit {
 
 class Form : public QMainWindow {
     Q_OBJECT
+    // A form description can give a font only in points; the forms are drawn in pixels.
+    Q_PROPERTY(int fontPixelSize READ fontPixelSize WRITE setFontPixelSize)
 public:
     enum class Border {
         Single, // fixed size, minimise and close boxes
@@ -21,6 +28,9 @@ public:
     void setClientSize(int width, int height);
     void setBorder(Border border);
 
+    int fontPixelSize() const;
+    void setFontPixelSize(int pixels);
+
     // Shows the form and brings it to the front, or only the latter when it is visible.
     void showInFront();
 
@@ -31,9 +41,15 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QMargins windowFrameMargins() const;
+    void centreFrame(const QMargins& frame);
+
     bool m_placed = false;
+    // Where the first show put the frame while its size was unknown.
+    std::optional<QPoint> m_unframedAt;
 };
 
 } // namespace kit

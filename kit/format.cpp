@@ -27,10 +27,28 @@ QString groupDigits(std::uint64_t value, QChar separator) {
     return out;
 }
 
+namespace {
+
+// bytes / 1024^power rounded to nearest, halves up. Integer rounding gives exactly what
+// rounding the floating-point quotient would.
+std::uint64_t roundedQuotient(std::uint64_t bytes, int power) {
+    const std::uint64_t unit = std::uint64_t{1} << (10 * power);
+    return bytes / unit + (bytes % unit >= unit / 2 ? 1 : 0);
+}
+
+} // namespace
+
 QString formatKilobytes(std::uint64_t bytes, QChar separator) {
-    // Integer rounding gives exactly what rounding the floating-point quotient would.
-    const std::uint64_t kilobytes = bytes / 1024 + (bytes % 1024 >= 512 ? 1 : 0);
-    return groupDigits(kilobytes, separator) + QStringLiteral(" KB");
+    return groupDigits(roundedQuotient(bytes, 1), separator) + QStringLiteral(" KB");
+}
+
+QString formatMemoryTotal(std::uint64_t bytes, QChar separator) {
+    static const char* const units[] = {" KB", " MB", " GB", " TB"};
+    constexpr std::uint64_t kLimit = 100'000'000; // nine digits no longer fit
+    int power = 1;
+    while (power < 4 && roundedQuotient(bytes, power) >= kLimit)
+        ++power;
+    return groupDigits(roundedQuotient(bytes, power), separator) + QLatin1String(units[power - 1]);
 }
 
 } // namespace kit

@@ -7,6 +7,7 @@
 #include "kit/label.h"
 #include "kit/memory.h"
 
+#include <QClipboard>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -62,19 +63,24 @@ private slots:
 
     void kilobytes_data();
     void kilobytes();
+    void memoryTotal_data();
+    void memoryTotal();
     void separatorFromLocale();
 
     void aboutLayout();
     void aboutFiguresTakenOnceAtCreation();
     void aboutFailedQuery();
     void aboutTextsDoNotOverlap();
+    void aboutFigureInsideWindow_data();
+    void aboutFigureInsideWindow();
     void keysAndFocus_data();
     void keysAndFocus();
     void closeHidesAndReopensInPlace_data();
     void closeHidesAndReopensInPlace();
 
     void helpLayoutAndText();
-    void helpIsReadOnlyAndNeverFocused();
+    void helpIsReadOnlyAndTabSkipsIt();
+    void helpSelectAndCopyWithKeys();
     void helpKeepsScrollPosition();
 };
 
@@ -113,6 +119,27 @@ void TestDialogs::kilobytes() {
     QFETCH(QString, separator);
     QFETCH(QString, shown);
     QCOMPARE(kit::formatKilobytes(bytes, kit::thousandSeparatorFrom(separator)), shown);
+}
+
+void TestDialogs::memoryTotal_data() {
+    QTest::addColumn<std::uint64_t>("bytes");
+    QTest::addColumn<QString>("shown");
+    const std::uint64_t KiB = 1024, MiB = KiB * KiB, TiB = GiB * KiB;
+    QTest::newRow("as the design: KB") << 8 * GiB + 512 << "8,388,609 KB";
+    QTest::newRow("largest in KB") << 99999999 * KiB << "99,999,999 KB";
+    QTest::newRow("rounds up to nine digits: MB") << 99999999 * KiB + 512 << "97,656 MB";
+    QTest::newRow("1 TiB") << TiB << "1,048,576 MB";
+    QTest::newRow("MB half up") << TiB + MiB / 2 << "1,048,577 MB";
+    QTest::newRow("largest in MB") << 99999999 * MiB << "99,999,999 MB";
+    QTest::newRow("then GB") << 100000000 * MiB << "97,656 GB";
+    QTest::newRow("then TB") << 100000000 * GiB << "97,656 TB";
+    QTest::newRow("largest count") << ~std::uint64_t{0} << "16,777,216 TB";
+}
+
+void TestDialogs::memoryTotal() {
+    QFETCH(std::uint64_t, bytes);
+    QFETCH(QString, shown);
+    QCOMPARE(kit::formatMemoryTotal(bytes, QChar(',')), shown);
 }
 
 void TestDialogs::separatorFromLocale() {
@@ -202,9 +229,8 @@ void TestDialogs::aboutTextsDoNotOverlap() {
     QCOMPARE(about.Label3->caption(), QString("99,999,999 KB"));
     QCOMPARE(about.Label4->caption(), QString("100 %"));
     dump(&about, "about");
-    const QFontInfo font(about.Label1->font());
-    QCOMPARE(font.family(), QString("Liberation Sans"));
-    QCOMPARE(font.pixelSize(), 11);
+    QCOMPARE(about.Label1->font().family(), kit::designFontFamily());
+    QCOMPARE(QFontInfo(about.Label1->font()).pixelSize(), 11);
     QList<QWidget*> texts{about.Label1, about.Label2, about.Label3, about.Label4,
                           about.Label5, about.Label6, about.Label7, about.Label8};
     const QRect client(0, 0, 330, 165);
@@ -224,6 +250,46 @@ void TestDialogs::aboutTextsDoNotOverlap() {
             QVERIFY2(!texts[i]->geometry().intersects(texts[j]->geometry()),
                      qPrintable(texts[i]->objectName() + " / " + texts[j]->objectName()));
     QVERIFY(!about.Button1->geometry().intersects(about.Label3->geometry()));
+}
+
+void TestDialogs::aboutFigureInsideWindow_data() {
+    QTest::addColumn<std::uint64_t>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("1 TiB") << GiB * 1024 << "1,048,576 MB";
+    QTest::newRow("widest") << std::uint64_t{99999999} * 1024 * 1024 << "99,999,999 MB";
+    QTest::newRow("largest count") << ~std::uint64_t{0} << "16,777,216 TB";
+}
+
+// The figure is read from the window's own pixels: all of its ink lies inside the window
+// and matches the same text drawn with room to spare.
+void TestDialogs::aboutFigureInsideWindow() {
+    QFETCH(std::uint64_t, bytes);
+    QFETCH(QString, shown);
+    static std::uint64_t total;
+    total = bytes;
+    kit::setMemoryQuery([] { return std::optional<kit::MemoryStatus>({total, 50}); });
+    TForm2 about;
+    kit::setMemoryQuery(nullptr);
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    QCOMPARE(about.Label3->caption(), shown);
+    dump(&about, "about " + shown);
+
+    QWidget* client = about.centralWidget();
+    const QImage window = client->grab().toImage();
+    const QRgb bg = client->palette().color(QPalette::Button).rgb() & 0xFFFFFF;
+    const QRect row(248, 88, client->width() - 248, about.Label3->height());
+    QRect ink;
+    for (int y = row.top(); y <= row.bottom(); ++y)
+        for (int x = row.left(); x <= row.right(); ++x)
+            if ((window.pixel(x, y) & 0xFFFFFF) != bg)
+                ink |= QRect(x, y, 1, 1);
+    QVERIFY(!ink.isEmpty());
+    QVERIFY2(ink.right() < client->width() - 1, qPrintable(QString::number(ink.right())));
+    QLabel roomy(shown);
+    roomy.setFont(about.Label3->font());
+    roomy.resize(about.Label3->width() + 40, about.Label3->height() + 10);
+    QCOMPARE(ink.size(), inkOf(&roomy).size());
 }
 
 void TestDialogs::keysAndFocus_data() {
@@ -310,23 +376,58 @@ void TestDialogs::helpLayoutAndText() {
     QVERIFY(lines[3].endsWith("następujących "));
 }
 
-void TestDialogs::helpIsReadOnlyAndNeverFocused() {
+void TestDialogs::helpIsReadOnlyAndTabSkipsIt() {
     TForm3 help;
     showActive(&help);
     const QString text = help.Memo1->toPlainText();
     QVERIFY(help.Memo1->isReadOnly());
-    QCOMPARE(help.Memo1->focusPolicy(), Qt::NoFocus);
     QTest::mouseClick(help.Memo1->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(QApplication::focusWidget(), help.Memo1);
     QTest::keyClicks(help.Memo1, "abc");
+    QTest::keyClick(help.Memo1, Qt::Key_Return);
     QTest::keyClick(help.Memo1, Qt::Key_Backspace);
     QTest::keyClick(help.Memo1, Qt::Key_Delete);
+    QTest::keyClick(help.Memo1, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(help.Memo1->toPlainText(), text);
+    // Tab leaves the text for "&OK" and never comes back to it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), help.Button1);
     for (int i = 0; i < 3; ++i) {
         QTest::keyClick(&help, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), help.Button1);
         QTest::keyClick(&help, Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), help.Button1);
     }
+}
+
+void TestDialogs::helpSelectAndCopyWithKeys() {
+    TForm3 help;
+    showActive(&help);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    QTest::mouseClick(help.Memo1->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    QWidget* memo = QApplication::focusWidget();
+    QCOMPARE(memo, help.Memo1);
+
+    QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboard->text(), help.Memo1->toPlainText());
+
+    // The caret moves and selects with the keys: the second line, heading and all.
+    QTest::keyClick(memo, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_Down);
+    QTest::keyClick(memo, Qt::Key_Home);
+    QTest::keyClick(memo, Qt::Key_End, Qt::ShiftModifier);
+    QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboard->text(), QString("     PRZEPROWADZANIE POMIARU"));
+
+    // And the keys scroll the text.
+    QScrollBar* bar = help.Memo1->verticalScrollBar();
+    QCOMPARE(bar->value(), 0);
+    QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(bar->value(), bar->maximum());
+    QTest::keyClick(memo, Qt::Key_PageUp);
+    QVERIFY(bar->value() < bar->maximum());
 }
 
 void TestDialogs::helpKeepsScrollPosition() {
