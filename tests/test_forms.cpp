@@ -16,6 +16,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QFile>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -84,6 +85,11 @@ private slots:
     void readingWithRangeSix();
     void helpTwiceIsOneWindow();
     void failingHandlerReportsAndCarriesOn();
+
+    // All three windows
+    void designFont();
+    void statusBarFont();
+    void buttonFaceBackground();
 };
 
 void TestForms::initTestCase() {
@@ -387,6 +393,72 @@ void TestForms::failingHandlerReportsAndCarriesOn() {
     QCOMPARE(Form1->Label1->caption(), QString("1"));
     QVERIFY(Form1->Timer1->isActive());
     kit::setMessageSink({});
+}
+
+void TestForms::designFont() {
+    // Families drawn with the design font's widths, so that every caption fits as designed.
+    const QStringList alike{"Liberation Sans", "Arimo"};
+    const bool haveAlike = QFontDatabase::hasFamily(alike[0]) || QFontDatabase::hasFamily(alike[1]);
+    for (QWidget* form : std::initializer_list<QWidget*>{Form1, Form2, Form3}) {
+        QCOMPARE(form->font().family(), QString("MS Sans Serif"));
+        QCOMPARE(form->font().pixelSize(), 11);
+        const QFontInfo used(form->font());
+        QCOMPARE(used.pixelSize(), 11);
+        if (QFontDatabase::hasFamily("MS Sans Serif"))
+            QCOMPARE(used.family(), QString("MS Sans Serif"));
+        else if (haveAlike)
+            QVERIFY2(alike.contains(used.family()), qPrintable(used.family()));
+    }
+}
+
+void TestForms::statusBarFont() {
+    // This platform names no status-bar font of its own: the bar keeps the form's.
+    QCOMPARE(Form1->StatusBar1->font(), Form1->font());
+    // One that names it draws the bar in it, and the rest of the window in the form's.
+    QFont own("DejaVu Sans");
+    own.setPointSize(9);
+    QApplication::setFont(own, "QStatusBar");
+    {
+        TForm1 form;
+        form.Timer1->setEnabled(false);
+        QCOMPARE(form.StatusBar1->font().family(), own.family());
+        QCOMPARE(form.StatusBar1->font().pointSize(), 9);
+        QCOMPARE(kit::statusPanel(form.StatusBar1, 0)->font().family(), own.family());
+        QCOMPARE(form.Panel1->font(), form.font());
+    }
+    QApplication::setFont(QApplication::font()); // drops the per-class fonts
+}
+
+// A top-level window fills itself with the Window colour unless told otherwise; the forms
+// show the button face even where the two differ.
+void TestForms::buttonFaceBackground() {
+    const QPalette before = QApplication::palette();
+    QPalette palette = before;
+    const QColor face(0xD4, 0xD0, 0xC8);
+    palette.setColor(QPalette::Window, QColor(0x80, 0x20, 0x20));
+    palette.setColor(QPalette::Button, face);
+    QApplication::setPalette(palette);
+    TForm1 main;
+    main.Timer1->setEnabled(false);
+    TForm2 about;
+    TForm3 help;
+    const struct {
+        QMainWindow* form;
+        QPoint at[2]; // client points that no control covers
+    } places[] = {
+        {&main, {{2, 33}, {220, 120}}},
+        {&about, {{100, 150}, {300, 20}}},
+        {&help, {{20, 200}, {300, 210}}},
+    };
+    for (const auto& place : places) {
+        place.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(place.form));
+        const QImage image = grabbed(place.form);
+        for (QPoint at : place.at)
+            QCOMPARE(QColor(image.pixel(place.form->centralWidget()->pos() + at)), face);
+        place.form->hide();
+    }
+    QApplication::setPalette(before);
 }
 
 QTEST_MAIN(TestForms)
