@@ -1,5 +1,6 @@
-// Drives the real program on a private X server: real pointer clicks and keys through
-// XTest (xdotool), the display read back from the screen's pixels.
+// Drives the real program on a private X server under a real window manager: real pointer
+// clicks and keys through XTest (xdotool), the display read back from the screen's pixels,
+// window frames measured with xwininfo and xprop.
 #include "art/patterns.h"
 
 #include <QGuiApplication>
@@ -47,6 +48,74 @@ QString readCell(const QImage& screen, QPoint at) {
     return "?";
 }
 
+// What an X client prints when run against `display`.
+QString xOutput(const QString& display, const QString& tool, const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    p.setProcessEnvironment(env);
+    p.start(tool, args);
+    p.waitForFinished(5000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+QString visibleWindow(const QString& display, const QString& namePattern) {
+    // xdotool looks on every screen of the server unless told one.
+    const QString screen = display.section('.', 1, 1, QString::SectionSkipEmpty);
+    return xOutput(display, "xdotool",
+                   {"search", "--screen", screen.isEmpty() ? "0" : screen, "--onlyvisible",
+                    "--name", namePattern})
+        .section('\n', 0, 0);
+}
+
+// The window manager's frame around a visible window, title bar included; null when the
+// window is not shown or not framed yet.
+QRect frameOf(const QString& display, const QString& namePattern) {
+    const QString id = visibleWindow(display, namePattern);
+    if (id.isEmpty())
+        return {};
+    const QString info = xOutput(display, "xwininfo", {"-id", id});
+    const auto field = [&](const QString& name) {
+        return QRegularExpression(name + ":\\s+(-?\\d+)").match(info).captured(1).toInt();
+    };
+    const QRect client(field("Absolute upper-left X"), field("Absolute upper-left Y"),
+                       field("Width"), field("Height"));
+    // left, right, top, bottom
+    const QStringList edges =
+        xOutput(display, "xprop", {"-id", id, "_NET_FRAME_EXTENTS"}).section('=', 1).split(',');
+    if (edges.size() != 4)
+        return {};
+    return client.adjusted(-edges[0].toInt(), -edges[2].toInt(), edges[1].toInt(),
+                           edges[3].toInt());
+}
+
+// The frame once placement has settled: the same on two looks a moment apart.
+QRect settledFrame(const QString& display, const QString& namePattern) {
+    QRect last;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 10000) {
+        const QRect now = frameOf(display, namePattern);
+        if (!now.isNull() && now == last) {
+            return now;
+        }
+        last = now;
+        QTest::qWait(200);
+    }
+    return {};
+}
+
+// The screen less what panels take, as the window manager reports it.
+QRect workArea(const QString& display) {
+    const QStringList v =
+        xOutput(display, "xprop", {"-root", "_NET_WORKAREA"}).section('=', 1).split(',');
+    return v.size() >= 4 ? QRect(v[0].toInt(), v[1].toInt(), v[2].toInt(), v[3].toInt()) : QRect();
+}
+
+QString describe(const QRect& r) {
+    return QString("%1x%2+%3+%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
+}
+
 } // namespace
 
 class TestEndToEnd : public QObject {
@@ -84,6 +153,13 @@ class TestEndToEnd : public QObject {
                  QString::number(times), "--delay", "15", "1"});
     }
 
+    void focusMainWindow() {
+        const QString window = visibleWindow(qEnvironmentVariable("DISPLAY"), "^Zelvan$");
+        QVERIFY(!window.isEmpty());
+        xdotool({"windowactivate", "--sync", window});
+        QTest::qWait(200);
+    }
+
 private slots:
     void initTestCase() {
         program.setProgram(qEnvironmentVariable("ZELVAN_PROGRAM"));
@@ -113,13 +189,7 @@ private slots:
     }
 
     void rangeFromKeyboard() {
-        QProcess search;
-        search.start("xdotool", {"search", "--name", "^Zelvan$"});
-        QVERIFY(search.waitForFinished());
-        const QString window = QString(search.readAllStandardOutput()).split('\n').first();
-        QVERIFY(!window.isEmpty());
-        xdotool({"windowfocus", "--sync", window});
-        QTest::qWait(200);
+        focusMainWindow();
         xdotool({"key", "alt+z"});
         QTest::qWait(300);
         xdotool({"key", "k"});
@@ -130,7 +200,62 @@ private slots:
         QVERIFY(waitForDisplay("F=**ookHz", 1500)); // 2 MHz: and k over position 7
     }
 
+    void firstShowCentresFrame_data() {
+        QTest::addColumn<QString>("window");  // title pattern
+        QTest::addColumn<QString>("menuKey"); // item of "P&omoc" that shows it; none: at start
+        QTest::newRow("main") << "^Zelvan$"
+                              << "";
+        QTest::newRow("Help") << "^Pomoc$"
+                              << "p";
+        QTest::newRow("About") << "^O Programie \\.\\.\\.$"
+                               << "o";
+    }
+
+    void firstShowCentresFrame() {
+        QFETCH(QString, window);
+        QFETCH(QString, menuKey);
+        const QString display = qEnvironmentVariable("DISPLAY");
+        if (!menuKey.isEmpty()) {
+            focusMainWindow();
+            xdotool({"key", "alt+o"});
+            QTest::qWait(300);
+            xdotool({"key", menuKey});
+        }
+        const QRect frame = settledFrame(display, window);
+        const QRect area = workArea(display);
+        QVERIFY2(frame.isValid() && area.isValid(), "no frame or no work area");
+        const QPoint off = frame.center() - area.center();
+        QVERIFY2(qAbs(off.x()) <= 2 && qAbs(off.y()) <= 2,
+                 qPrintable(describe(frame) + " in " + describe(area)));
+        if (!menuKey.isEmpty()) {
+            xdotool({"key", "Return"}); // "&OK" has the focus
+            QTRY_VERIFY(frameOf(display, window).isNull());
+        }
+    }
+
+    // A screen lower than the window: the title bar stays on it, the frame still centred
+    // across.
+    void smallScreenKeepsTitleBarOn() {
+        const QString small = qEnvironmentVariable("ZELVAN_SMALL_SCREEN");
+        QProcess other;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", small);
+        other.setProcessEnvironment(env);
+        other.start(qEnvironmentVariable("ZELVAN_PROGRAM"));
+        QVERIFY(other.waitForStarted());
+        const QRect frame = settledFrame(small, "^Zelvan$");
+        const QRect area = workArea(small);
+        other.kill();
+        other.waitForFinished();
+        QVERIFY2(frame.isValid() && area.isValid(), "no frame or no work area");
+        QVERIFY(frame.height() > area.height());
+        const QString where = describe(frame) + " in " + describe(area);
+        QVERIFY2(frame.top() == area.top(), qPrintable(where));
+        QVERIFY2(qAbs(frame.center().x() - area.center().x()) <= 2, qPrintable(where));
+    }
+
     void closeFromMenuEndsWithZero() {
+        focusMainWindow();
         xdotool({"key", "alt+p"});
         QTest::qWait(300);
         xdotool({"key", "z"});
