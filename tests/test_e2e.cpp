@@ -96,9 +96,8 @@ QRect settledFrame(const QString& display, const QString& namePattern) {
     t.start();
     while (t.elapsed() < 10000) {
         const QRect now = frameOf(display, namePattern);
-        if (!now.isNull() && now == last) {
+        if (!now.isNull() && now == last)
             return now;
-        }
         last = now;
         QTest::qWait(200);
     }
