@@ -13,7 +13,10 @@ namespace kit {
 
 namespace {
 QPointer<Form> theMainForm;
-}
+// The frame the window manager drew last: the first guess for the next window's, so that
+// a window that gets the same frame need not move once framed.
+QMargins lastFrame;
+} // namespace
 
 Form::Form(QWidget* parent) : QMainWindow(parent) {
     installAccessibleInterfaces();
@@ -62,26 +65,30 @@ QMargins Form::windowFrameMargins() const {
     return windowHandle() ? windowHandle()->frameMargins() : QMargins();
 }
 
-void Form::centreFrame(const QMargins& frame) {
+QPoint Form::centreFrame(const QMargins& frame) {
     const QScreen* s = screen();
     if (!s)
-        return;
+        return geometry().topLeft();
     const QRect area = s->availableGeometry();
     const QSize outer = size().grownBy(frame);
     // On a screen smaller than the window the title bar stays reachable.
     const QPoint at(area.left() + qMax(0, (area.width() - outer.width()) / 2),
                     area.top() + qMax(0, (area.height() - outer.height()) / 2));
-    setGeometry(QRect(at + QPoint(frame.left(), frame.top()), size()));
-    m_unframedAt = frame.isNull() ? std::optional<QPoint>(at) : std::nullopt;
+    const QPoint client = at + QPoint(frame.left(), frame.top());
+    setGeometry(QRect(client, size()));
+    return client;
 }
 
 void Form::showEvent(QShowEvent* event) {
     if (!m_placed && !event->spontaneous()) {
         m_placed = true;
-        centreFrame(windowFrameMargins());
+        const QMargins frame = windowFrameMargins();
+        const QPoint placed = centreFrame(frame.isNull() ? lastFrame : frame);
         // Under X11 the frame is known only once the window manager has framed the window.
-        if (m_unframedAt)
+        if (frame.isNull()) {
+            m_unframedAt = placed;
             windowHandle()->installEventFilter(this);
+        }
     }
     QMainWindow::showEvent(event);
 }
@@ -90,6 +97,7 @@ bool Form::eventFilter(QObject* watched, QEvent* event) {
     if (watched == windowHandle() && m_unframedAt && windowHandle()->isExposed()) {
         const QMargins frame = windowFrameMargins();
         if (!frame.isNull()) {
+            lastFrame = frame;
             // Only while the window is still where the first show put it: the manager
             // keeps either the client's or the frame's corner there.
             if (geometry().topLeft() == *m_unframedAt ||

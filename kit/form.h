@@ -45,10 +45,11 @@ protected:
 
 private:
     QMargins windowFrameMargins() const;
-    void centreFrame(const QMargins& frame);
+    // Centres the window as if drawn with `frame`; returns the client's new corner.
+    QPoint centreFrame(const QMargins& frame);
 
     bool m_placed = false;
-    // Where the first show put the frame while its size was unknown.
+    // Where the first show put the client while the frame was still unknown.
     std::optional<QPoint> m_unframedAt;
 };
 
