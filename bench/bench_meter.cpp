@@ -1,5 +1,5 @@
 // Measures the meter's hot paths and the started program's memory. Run offscreen:
-//   QT_QPA_PLATFORM=offscreen ./build/bench/bench_meter
+//   QT_QPA_PLATFORM=offscreen ./build-release/bench/bench_meter [--short]
 #include "fakecontrols.h"
 
 #include "forms/unit1.h"
@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -48,6 +49,8 @@ long maxRssKb() {
 } // namespace
 
 int main(int argc, char** argv) {
+    const bool brief = argc > 1 && std::strcmp(argv[1], "--short") == 0;
+    const int n = brief ? 200 : 20000;
     QApplication app(argc, argv);
     kit::setUpLook(app);
     const long before = maxRssKb();
@@ -60,28 +63,28 @@ int main(int argc, char** argv) {
     const long started = maxRssKb();
 
     FakeControls fake;
-    const double pulseFake = nsPerCall(100000, 9, [&] {
+    const double pulseFake = nsPerCall(5 * n, 9, [&] {
         meter::Pulse(fake);
         fake.log.clear(); // the fake's write log is for tests, not for timing
         if (fake.labels[0].size() > 6)
             fake.labels[0] = "0";
     });
-    const double tickFake = nsPerCall(100000, 9, [&] {
+    const double tickFake = nsPerCall(5 * n, 9, [&] {
         fake.labels[0] = "15";
         meter::GateTick(fake);
         fake.log.clear();
     });
-    const double pulseForm = nsPerCall(20000, 9, [&] {
+    const double pulseForm = nsPerCall(n, 9, [&] {
         Form1->Image14MouseDown(Qt::LeftButton, {}, {});
         if (Form1->Label1->caption().size() > 6)
             Form1->Label1->setCaption("0");
     });
-    const double tickForm = nsPerCall(20000, 9, [&] {
+    const double tickForm = nsPerCall(n, 9, [&] {
         Form1->Label1->setCaption("15");
         Form1->Timer1Timer();
     });
     const QPointF at(100, 30);
-    const double pressEvent = nsPerCall(20000, 9, [&] {
+    const double pressEvent = nsPerCall(n, 9, [&] {
         QMouseEvent press(QEvent::MouseButtonPress, at, Form1->Image14->mapToGlobal(at),
                           Qt::LeftButton, Qt::LeftButton, {});
         QApplication::sendEvent(Form1->Image14, &press);

@@ -6,6 +6,8 @@ PKGS="cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev fonts-libe
 PKGS="$PKGS desktop-file-utils appstream dpkg-dev binutils-mingw-w64-x86-64"
 # The accessibility test: a session bus, the AT-SPI bus and registry, and a client.
 PKGS="$PKGS dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0"
+# The start-up benchmark: watching windows over X for their first frame.
+PKGS="$PKGS pkg-config libxcb-damage0-dev"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

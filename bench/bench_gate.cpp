@@ -1,0 +1,108 @@
+// Gate time base: the main window's own gate timer against 1000 ms, with a coarse Qt
+// timer running beside it in the same event loop for contrast. Two minutes by default:
+//   ./build-release/bench/bench_gate [--gates N] [--short]
+#include "benchutil.h"
+
+#include "forms/unit1.h"
+#include "forms/unit2.h"
+#include "forms/unit3.h"
+
+#include "kit/application.h"
+#include "kit/timer.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct Stats {
+    double mean = 0;  // ms per gate
+    double worst = 0; // largest |period - 1000| in ms
+    double drift = 0; // last tick against start + n * 1000 ms
+    int outside = 0;  // gates more than 2 ms off
+};
+
+Stats statsOf(bench::Clock::time_point start, const std::vector<bench::Clock::time_point>& ticks) {
+    Stats s;
+    auto previous = start;
+    for (const auto& t : ticks) {
+        const double period = bench::msSince(previous, t);
+        s.worst = std::max(s.worst, std::fabs(period - 1000));
+        s.outside += std::fabs(period - 1000) > 2;
+        previous = t;
+    }
+    const double total = bench::msSince(start, ticks.back());
+    s.mean = total / static_cast<double>(ticks.size());
+    s.drift = total - 1000.0 * static_cast<double>(ticks.size());
+    return s;
+}
+
+void print(const char* name, const Stats& s) {
+    std::printf("%-28s %10.3f ms %12.3f ms %12.3f ms %8d\n", name, s.mean, s.worst, s.drift,
+                s.outside);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const bool brief = bench::shortRun(argc, argv);
+    const auto gates =
+        static_cast<std::size_t>(bench::longOption(argc, argv, "--gates", brief ? 3 : 120));
+    QApplication app(argc, argv);
+    kit::setUpLook(app);
+    Form1 = new TForm1;
+    Form2 = new TForm2;
+    Form3 = new TForm3;
+    Form1->show();
+    app.processEvents();
+
+    std::vector<bench::Clock::time_point> precise, coarse;
+    precise.reserve(gates);
+    coarse.reserve(gates);
+    QTimer coarseTimer;
+    coarseTimer.setTimerType(Qt::CoarseTimer);
+    coarseTimer.setInterval(1000);
+    const auto finishIfDone = [&] {
+        if (precise.size() >= gates && coarse.size() >= gates)
+            app.quit();
+    };
+    // Both stamps are taken after the main window's own tick handler has run.
+    QObject::connect(Form1->Timer1, &kit::Timer::timer, &app, [&] {
+        if (precise.size() < gates)
+            precise.push_back(bench::Clock::now());
+        finishIfDone();
+    });
+    QObject::connect(&coarseTimer, &QTimer::timeout, &app, [&] {
+        if (coarse.size() < gates)
+            coarse.push_back(bench::Clock::now());
+        finishIfDone();
+    });
+    std::printf("%zu gates of 1000 ms (%s)...\n", gates,
+                Form1->Timer1->timerType() == Qt::PreciseTimer ? "gate timer is precise"
+                                                               : "gate timer is NOT precise");
+    std::fflush(stdout);
+    // Restart the gate timer the way the program starts it, together with the coarse one.
+    Form1->Timer1->setEnabled(false);
+    const auto start = bench::Clock::now();
+    Form1->Timer1->setEnabled(true);
+    coarseTimer.start();
+    app.exec();
+
+    const Stats p = statsOf(start, precise);
+    const Stats c = statsOf(start, coarse);
+    std::printf("%-28s %13s %15s %15s %8s\n", "timer", "mean period", "worst |dev|", "drift",
+                ">2 ms");
+    print("main window gate (precise)", p);
+    print("coarse QTimer beside it", c);
+    const bool met = p.worst <= 2 && std::fabs(p.drift) <= 2;
+    std::printf("target: every gate within 2 ms, no drift: %s\n", met ? "met" : "NOT met");
+    delete Form3;
+    delete Form2;
+    delete Form1;
+    return 0;
+}

@@ -1,0 +1,114 @@
+// Press path: a real mouse press event delivered to the main window's target field
+// against the same event delivered to a bare widget that only counts (the Qt floor),
+// interleaved in one run. Then the parts of the field's path, to show where time goes.
+//   QT_QPA_PLATFORM=offscreen ./build-release/bench/bench_press [--short]
+#include "benchutil.h"
+
+#include "forms/unit1.h"
+#include "forms/unit2.h"
+#include "forms/unit3.h"
+
+#include "kit/application.h"
+#include "kit/image.h"
+#include "kit/label.h"
+#include "kit/timer.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+class CountingWidget : public QWidget {
+public:
+    long presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override { ++presses; }
+    void mouseDoubleClickEvent(QMouseEvent*) override { ++presses; }
+};
+
+// A batch is one gate's worth of presses at a high rate; between batches (untimed) the
+// gate tick resets the running count, so its text stays as short as in use.
+constexpr int kBatch = 100;
+
+void press(QWidget* target) {
+    const QPointF at(100, 30);
+    QMouseEvent event(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, {});
+    QApplication::sendEvent(target, &event);
+}
+
+template <class F> double batchNs(F&& f) {
+    const auto start = bench::Clock::now();
+    for (int i = 0; i < kBatch; ++i)
+        f();
+    return bench::msSince(start) * 1e6 / kBatch;
+}
+
+void gateTick() { emit Form1->Timer1->timer(); }
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int rounds = bench::shortRun(argc, argv) ? 20 : 3000;
+    QApplication app(argc, argv);
+    kit::setUpLook(app);
+    Form1 = new TForm1;
+    Form2 = new TForm2;
+    Form3 = new TForm3;
+    Form1->Timer1->setEnabled(false); // the benchmark ticks between batches itself
+    Form1->show();
+    CountingWidget floor;
+    floor.resize(Form1->Image14->size());
+    floor.show();
+    kit::Image image; // a target field with nothing connected to its press event
+    image.resize(Form1->Image14->size());
+    image.show();
+    kit::Image counted; // a target field whose press handler only counts
+    counted.resize(Form1->Image14->size());
+    counted.show();
+    long slotPresses = 0;
+    QObject::connect(&counted, &kit::Image::mouseDown, &app, [&] { ++slotPresses; });
+    kit::Label label; // hidden, as the state labels are
+    app.processEvents();
+
+    std::vector<double> field, bare, freeImage, countedImage, handler, caption, text;
+    for (int r = 0; r < rounds; ++r) {
+        field.push_back(batchNs([] { press(Form1->Image14); }));
+        gateTick();
+        bare.push_back(batchNs([&] { press(&floor); }));
+        freeImage.push_back(batchNs([&] { press(&image); }));
+        countedImage.push_back(batchNs([&] { press(&counted); }));
+        handler.push_back(batchNs([] { Form1->Image14MouseDown(Qt::LeftButton, {}, {}); }));
+        gateTick();
+        int n = 0;
+        caption.push_back(batchNs([&] { label.setCaption(QString::number(++n)); }));
+        n = 0;
+        text.push_back(batchNs([&] { label.setText(QString::number(++n)); }));
+    }
+    app.processEvents();
+
+    const double f = bench::median(field), b = bench::median(bare);
+    const auto row = [](const char* what, double ns) { std::printf("%-46s %7.0f ns\n", what, ns); };
+    std::printf("median of %d batches of %d presses, per press\n", rounds, kBatch);
+    row("press event to the target field Image14", f);
+    row("press event to a bare counting QWidget (floor)", b);
+    std::printf("%-46s %7.2f x   target 1.10 x: %s\n", "ratio", f / b,
+                f / b <= 1.1 ? "met" : "NOT met");
+    std::printf("where the field's time goes:\n");
+    row("  press event to a kit::Image, no handler", bench::median(freeImage));
+    row("  press event to a kit::Image, counting slot", bench::median(countedImage));
+    row("  the field's press handler called directly", bench::median(handler));
+    row("  a hidden state label's caption written", bench::median(caption));
+    row("    of which QLabel::setText alone", bench::median(text));
+    if (floor.presses != static_cast<long>(rounds) * kBatch || slotPresses != floor.presses)
+        return 1;
+    delete Form3;
+    delete Form2;
+    delete Form1;
+    return 0;
+}
