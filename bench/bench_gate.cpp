@@ -21,30 +21,49 @@
 namespace {
 
 struct Stats {
-    double mean = 0;  // ms per gate
-    double worst = 0; // largest |period - 1000| in ms
-    double drift = 0; // last tick against start + n * 1000 ms
-    int outside = 0;  // gates more than 2 ms off
+    double mean = 0;    // ms per gate
+    double worst = 0;   // largest |period - 1000| in ms
+    double typical = 0; // median |period - 1000| in ms
+    double drift = 0;   // last tick against start + n * 1000 ms
+    double trend = 0;   // the same from a least-squares line through all ticks: lateness
+                        // of single ticks left out
+    int outside = 0;    // gates more than 2 ms off
 };
 
 Stats statsOf(bench::Clock::time_point start, const std::vector<bench::Clock::time_point>& ticks) {
     Stats s;
     auto previous = start;
+    std::vector<double> deviations;
     for (const auto& t : ticks) {
         const double period = bench::msSince(previous, t);
+        deviations.push_back(std::fabs(period - 1000));
         s.worst = std::max(s.worst, std::fabs(period - 1000));
         s.outside += std::fabs(period - 1000) > 2;
         previous = t;
     }
+    s.typical = bench::median(deviations);
     const double total = bench::msSince(start, ticks.back());
     s.mean = total / static_cast<double>(ticks.size());
     s.drift = total - 1000.0 * static_cast<double>(ticks.size());
+    // Slope of tick time over tick number, start included as tick 0.
+    const double n = static_cast<double>(ticks.size() + 1);
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (std::size_t i = 0; i <= ticks.size(); ++i) {
+        const double x = static_cast<double>(i);
+        const double y = i ? bench::msSince(start, ticks[i - 1]) : 0;
+        sx += x;
+        sy += y;
+        sxx += x * x;
+        sxy += x * y;
+    }
+    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    s.trend = (slope - 1000) * static_cast<double>(ticks.size());
     return s;
 }
 
 void print(const char* name, const Stats& s) {
-    std::printf("%-28s %10.3f ms %12.3f ms %12.3f ms %8d\n", name, s.mean, s.worst, s.drift,
-                s.outside);
+    std::printf("%-28s %9.3f ms %9.3f ms %9.3f ms %9.3f ms %9.3f ms %6d\n", name, s.mean, s.typical,
+                s.worst, s.drift, s.trend, s.outside);
 }
 
 } // namespace
@@ -82,7 +101,8 @@ int main(int argc, char** argv) {
             coarse.push_back(bench::Clock::now());
         finishIfDone();
     });
-    std::printf("%zu gates of 1000 ms (%s)...\n", gates,
+    std::printf("%zu gates of 1000 ms, load average %s (%s)...\n", gates,
+                bench::loadAverage().c_str(),
                 Form1->Timer1->timerType() == Qt::PreciseTimer ? "gate timer is precise"
                                                                : "gate timer is NOT precise");
     std::fflush(stdout);
@@ -93,13 +113,14 @@ int main(int argc, char** argv) {
     coarseTimer.start();
     app.exec();
 
+    std::printf("load average at the end %s\n", bench::loadAverage().c_str());
     const Stats p = statsOf(start, precise);
     const Stats c = statsOf(start, coarse);
-    std::printf("%-28s %13s %15s %15s %8s\n", "timer", "mean period", "worst |dev|", "drift",
-                ">2 ms");
+    std::printf("%-28s %12s %12s %12s %12s %12s %6s\n", "timer", "mean period", "median|dev|",
+                "worst |dev|", "drift at end", "drift trend", ">2 ms");
     print("main window gate (precise)", p);
     print("coarse QTimer beside it", c);
-    const bool met = p.worst <= 2 && std::fabs(p.drift) <= 2;
+    const bool met = p.worst <= 2 && std::fabs(p.drift) <= 2 && std::fabs(p.trend) <= 2;
     std::printf("target: every gate within 2 ms, no drift: %s\n", met ? "met" : "NOT met");
     delete Form3;
     delete Form2;

@@ -50,7 +50,7 @@ long maxRssKb() {
 
 int main(int argc, char** argv) {
     const bool brief = argc > 1 && std::strcmp(argv[1], "--short") == 0;
-    const int n = brief ? 200 : 20000;
+    const int rounds = brief ? 20 : 2000; // short rounds: a median that preemption cannot move
     QApplication app(argc, argv);
     kit::setUpLook(app);
     const long before = maxRssKb();
@@ -63,28 +63,28 @@ int main(int argc, char** argv) {
     const long started = maxRssKb();
 
     FakeControls fake;
-    const double pulseFake = nsPerCall(5 * n, 9, [&] {
+    const double pulseFake = nsPerCall(500, rounds, [&] {
         meter::Pulse(fake);
         fake.log.clear(); // the fake's write log is for tests, not for timing
         if (fake.labels[0].size() > 6)
             fake.labels[0] = "0";
     });
-    const double tickFake = nsPerCall(5 * n, 9, [&] {
+    const double tickFake = nsPerCall(500, rounds, [&] {
         fake.labels[0] = "15";
         meter::GateTick(fake);
         fake.log.clear();
     });
-    const double pulseForm = nsPerCall(n, 9, [&] {
+    const double pulseForm = nsPerCall(100, rounds, [&] {
         Form1->Image14MouseDown(Qt::LeftButton, {}, {});
         if (Form1->Label1->caption().size() > 6)
             Form1->Label1->setCaption("0");
     });
-    const double tickForm = nsPerCall(n, 9, [&] {
+    const double tickForm = nsPerCall(100, rounds, [&] {
         Form1->Label1->setCaption("15");
         Form1->Timer1Timer();
     });
     const QPointF at(100, 30);
-    const double pressEvent = nsPerCall(n, 9, [&] {
+    const double pressEvent = nsPerCall(100, rounds, [&] {
         QMouseEvent press(QEvent::MouseButtonPress, at, Form1->Image14->mapToGlobal(at),
                           Qt::LeftButton, Qt::LeftButton, {});
         QApplication::sendEvent(Form1->Image14, &press);

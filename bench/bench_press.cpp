@@ -94,7 +94,8 @@ int main(int argc, char** argv) {
 
     const double f = bench::median(field), b = bench::median(bare);
     const auto row = [](const char* what, double ns) { std::printf("%-46s %7.0f ns\n", what, ns); };
-    std::printf("median of %d batches of %d presses, per press\n", rounds, kBatch);
+    std::printf("median of %d batches of %d presses, per press (load average %s)\n", rounds, kBatch,
+                bench::loadAverage().c_str());
     row("press event to the target field Image14", f);
     row("press event to a bare counting QWidget (floor)", b);
     std::printf("%-46s %7.2f x   target 1.10 x: %s\n", "ratio", f / b,

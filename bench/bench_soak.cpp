@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
     long rssAfterWarmUp = bench::rssKb();
     const auto start = bench::Clock::now();
     const double cpuAtStart = bench::cpuSeconds();
-    std::printf("%ld gates, seed %u\n", gates, seed);
+    std::printf("%ld gates, seed %u, load average %s\n", gates, seed, bench::loadAverage().c_str());
     std::fflush(stdout);
     for (long g = 1; g <= gates; ++g) {
         const int count = pressCount(random);
@@ -139,8 +139,8 @@ int main(int argc, char** argv) {
         if (g == warmUp)
             rssAfterWarmUp = bench::rssKb();
         if (g % 100000 == 0) {
-            std::printf("  %7ld gates  %6.1f s  RSS %ld KB\n", g, bench::msSince(start) / 1000,
-                        bench::rssKb());
+            std::printf("  %7ld gates  %6.1f s  RSS %ld KB  load average %s\n", g,
+                        bench::msSince(start) / 1000, bench::rssKb(), bench::loadAverage().c_str());
             std::fflush(stdout);
         }
     }

@@ -406,7 +406,8 @@ int main(int argc, char** argv) {
             if (s.frameMs < 0)
                 fail("a program showed no frame within 20 s");
     const Medians b = mediansOf(bareStarts), z = mediansOf(realStarts);
-    std::printf("median of %ld starts each on a private Xvfb (%s)\n", runs, display.name.c_str());
+    std::printf("median of %ld starts each on a private Xvfb (%s), load average %s\n", runs,
+                display.name.c_str(), bench::loadAverage().c_str());
     std::printf("%-30s %12s %14s %14s\n", "", "to mapped", "to first frame", "peak RSS");
     std::printf("%-30s %9.1f ms %11.1f ms %11.1f MB\n", "bare Qt window (floor)", b.mapped, b.frame,
                 b.peakMb);

@@ -70,6 +70,20 @@ inline double cpuSeconds() {
     return s(usage.ru_utime) + s(usage.ru_stime);
 }
 
+// The first three fields of /proc/loadavg: how busy the machine was.
+inline std::string loadAverage() {
+    std::FILE* f = std::fopen("/proc/loadavg", "r");
+    double a = 0, b = 0, c = 0;
+    if (f) {
+        if (std::fscanf(f, "%lf %lf %lf", &a, &b, &c) != 3)
+            a = b = c = 0;
+        std::fclose(f);
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", a, b, c);
+    return text;
+}
+
 inline long rssKb() { return statusKb("self", "VmRSS"); }
 inline long peakRssKb() { return statusKb("self", "VmHWM"); }
 
