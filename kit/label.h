@@ -14,6 +14,9 @@ public:
 
     QString caption() const { return text(); }
     void setCaption(const QString& caption);
+
+protected:
+    void showEvent(QShowEvent* event) override;
 };
 
 } // namespace kit

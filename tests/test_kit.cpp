@@ -3,6 +3,7 @@
 #include "kit/format.h"
 #include "kit/image.h"
 #include "kit/imagelist.h"
+#include "kit/label.h"
 #include "kit/statusbar.h"
 #include "kit/timer.h"
 #include "kit/toolbutton.h"
@@ -54,6 +55,7 @@ private slots:
     void imageListBitmaps();
     void toolButtonClickLeavesDownAlone();
     void statusPanels();
+    void labelFitsCaption();
     void timerIsPreciseAndReportsFailedStart();
     void accessKeys_data();
     void accessKeys();
@@ -159,6 +161,23 @@ void TestKit::toolButtonClickLeavesDownAlone() {
     QCOMPARE(downClicks.count(), 1);
     QCOMPARE(grabbed(down), downLook);
     QVERIFY(down->isChecked());
+}
+
+// A shown label fits its caption at once; a hidden one fits it by the time it is shown.
+void TestKit::labelFitsCaption() {
+    QWidget window;
+    window.resize(200, 50);
+    auto* shown = new kit::Label(&window);
+    auto* hidden = new kit::Label(&window);
+    hidden->hide();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (kit::Label* label : {shown, hidden})
+        label->setCaption(QStringLiteral("2147483647"));
+    QCOMPARE(shown->size(), shown->sizeHint());
+    hidden->show();
+    QCOMPARE(hidden->size(), hidden->sizeHint());
+    QCOMPARE(hidden->size(), shown->size());
 }
 
 void TestKit::statusPanels() {
