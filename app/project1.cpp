@@ -30,8 +30,8 @@ int Project1(int& argc, char** argv, const std::function<void()>& running) {
         application.CreateForm(Form1);
         application.CreateForm(Form2);
         application.CreateForm(Form3);
-    } catch (const std::exception& e) {
-        kit::showApplicationError(QString::fromUtf8(e.what()));
+    } catch (...) {
+        kit::showApplicationError(kit::currentExceptionMessage());
         return 1;
     }
     if (running)

@@ -57,13 +57,15 @@ void setMessageSink(MessageSink newSink) { sink() = newSink ? std::move(newSink)
 
 void handleException(const QString& message) { sink()(applicationTitle(), withFinalStop(message)); }
 
-void handleCurrentException() {
+void handleCurrentException() { handleException(currentExceptionMessage()); }
+
+QString currentExceptionMessage() {
     try {
         throw;
     } catch (const std::exception& e) {
-        handleException(QString::fromUtf8(e.what()));
+        return QString::fromUtf8(e.what());
     } catch (...) {
-        handleException(QStringLiteral("Unknown failure"));
+        return QStringLiteral("Unknown failure");
     }
 }
 
