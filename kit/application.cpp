@@ -2,6 +2,7 @@
 
 #include "kit/format.h"
 #include "kit/platform.h"
+#include "kit/windowsystem.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -78,6 +79,10 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationVersion(QStringLiteral(ZELVAN_VERSION));
     setDesktopFileName(QStringLiteral(ZELVAN_APP_ID));
     setUpLook(*this);
+    watchWindowsDestroyedOutside([](QWidget* window) {
+        if (auto* form = qobject_cast<Form*>(window))
+            form->nativeWindowLost();
+    });
 }
 
 Application::~Application() {

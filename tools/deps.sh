@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs what building, running and testing Zelvan needs on Debian 12; idempotent.
 set -e
-PKGS="cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev fonts-liberation xvfb openbox xdotool x11-utils locales"
+PKGS="cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev pkgconf fonts-liberation xvfb openbox xdotool x11-utils locales"
 # Validating, packaging and installing the desktop application; the Windows resource check.
 PKGS="$PKGS desktop-file-utils appstream dpkg-dev binutils-mingw-w64-x86-64"
 # The accessibility test: a session bus, the AT-SPI bus and registry, and a client.
