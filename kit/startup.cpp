@@ -87,9 +87,22 @@ QStringList platformKeys(const QStringList& arguments) {
     return keys;
 }
 
+// What the platform plugin itself said before Qt gave up, if anything.
+QString pluginComplaint() {
+    const QMutexLocker lock(&heldLock);
+    for (const HeldMessage& m : held)
+        if (m.category.startsWith("qt.qpa.") && m.category != "qt.qpa.plugin")
+            return m.text;
+    return {};
+}
+
 void holdOrFail(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type == QtFatalMsg) {
-        const QByteArray line = startupFailure(startArguments).toLocal8Bit() + '\n';
+        QString failure = startupFailure(startArguments);
+        const QString complaint = pluginComplaint();
+        if (failure.endsWith(QLatin1String("could not be started")) && !complaint.isEmpty())
+            failure += QStringLiteral(" (%1)").arg(complaint.simplified());
+        const QByteArray line = failure.toLocal8Bit() + '\n';
         std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
         std::fflush(stderr);
         // Qt is half way through starting: nothing it set up can be torn down safely.

@@ -6,6 +6,7 @@
 namespace {
 
 constexpr int kPatience = 5000; // ms for anything the program or the server should do
+constexpr int kStartUp = 30000; // ms for the program's first window, sanitizers and all
 
 } // namespace
 
@@ -28,8 +29,8 @@ class TestX11 : public QObject {
 
     // The id of the mapped top-level window titled exactly `title`; empty if none
     // shows up in time.
-    QString mappedWindow(const QString& title) {
-        QDeadlineTimer deadline(kPatience);
+    QString mappedWindow(const QString& title, int ms = kPatience) {
+        QDeadlineTimer deadline(ms);
         do {
             const QString ids =
                 x("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"});
@@ -82,14 +83,18 @@ void TestX11::init() {
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(qEnvironmentVariable("ZELVAN_PROGRAM"), {});
     QVERIFY(program.waitForStarted());
-    QVERIFY2(!mappedWindow("Zelvan").isEmpty(), "the main window never appeared");
+    QVERIFY2(!mappedWindow("Zelvan", kStartUp).isEmpty(), "the main window never appeared");
 }
 
 void TestX11::cleanup() {
+    // The server is asked to stop, so that it takes its socket and lock file with it.
     for (QProcess* p : {&program, &server}) {
         if (p->state() != QProcess::NotRunning) {
-            p->kill();
-            p->waitForFinished();
+            p->terminate();
+            if (!p->waitForFinished(kPatience)) {
+                p->kill();
+                p->waitForFinished();
+            }
         }
     }
 }
