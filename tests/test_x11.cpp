@@ -79,6 +79,14 @@ void TestX11::init() {
     env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", display);
     env.insert("QT_QPA_PLATFORM", "xcb");
+    // The server answers a client before the program meets it.
+    int answered = 1;
+    while (answered != 0 && !deadline.hasExpired()) {
+        x("xdpyinfo", {}, &answered);
+        if (answered != 0)
+            QTest::qWait(50);
+    }
+    QVERIFY2(answered == 0, "the private X server does not answer");
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(qEnvironmentVariable("ZELVAN_PROGRAM"), {});
