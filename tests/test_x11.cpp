@@ -69,7 +69,10 @@ private slots:
 // A fresh server and program for each test: what one test destroys is gone for good.
 void TestX11::init() {
     cleanup(); // QTest skips cleanup after a failed init
-    server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    // -noreset: by default the server resets when its last client leaves (a probe, a
+    // helper the program starts), and refuses whoever connects meanwhile.
+    server.start(
+        "Xvfb", {"-displayfd", "1", "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
     QVERIFY(server.waitForStarted());
     QDeadlineTimer deadline(kPatience);
     while (!server.canReadLine() && !deadline.hasExpired())
