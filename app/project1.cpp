@@ -6,6 +6,7 @@
 
 #include "kit/application.h"
 #include "kit/scaling.h"
+#include "kit/startup.h"
 
 namespace app {
 
@@ -25,13 +26,15 @@ struct FormReferences {
 int Project1(int& argc, char** argv, const std::function<void()>& running) {
     const FormReferences references;
     kit::useWholeScaleFactors();
+    kit::StartupGuard guard(argc, argv);
     kit::Application application(argc, argv);
+    guard.release();
     try {
         application.CreateForm(Form1);
         application.CreateForm(Form2);
         application.CreateForm(Form3);
-    } catch (const std::exception& e) {
-        kit::showApplicationError(QString::fromUtf8(e.what()));
+    } catch (...) {
+        kit::showApplicationError(kit::currentExceptionMessage());
         return 1;
     }
     if (running)

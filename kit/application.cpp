@@ -2,6 +2,7 @@
 
 #include "kit/format.h"
 #include "kit/platform.h"
+#include "kit/windowsystem.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -57,13 +58,15 @@ void setMessageSink(MessageSink newSink) { sink() = newSink ? std::move(newSink)
 
 void handleException(const QString& message) { sink()(applicationTitle(), withFinalStop(message)); }
 
-void handleCurrentException() {
+void handleCurrentException() { handleException(currentExceptionMessage()); }
+
+QString currentExceptionMessage() {
     try {
         throw;
     } catch (const std::exception& e) {
-        handleException(QString::fromUtf8(e.what()));
+        return QString::fromUtf8(e.what());
     } catch (...) {
-        handleException(QStringLiteral("Unknown failure"));
+        return QStringLiteral("Unknown failure");
     }
 }
 
@@ -76,6 +79,10 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationVersion(QStringLiteral(ZELVAN_VERSION));
     setDesktopFileName(QStringLiteral(ZELVAN_APP_ID));
     setUpLook(*this);
+    watchWindowsDestroyedOutside([](QWidget* window) {
+        if (auto* form = qobject_cast<Form*>(window))
+            form->nativeWindowLost();
+    });
 }
 
 Application::~Application() {

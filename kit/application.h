@@ -39,6 +39,9 @@ void setMessageSink(MessageSink sink);
 void handleException(const QString& message);
 void handleCurrentException();
 
+// What the exception being handled says; "Unknown failure" when it is no std::exception.
+QString currentExceptionMessage();
+
 // The box for a failure while the forms are created.
 void showApplicationError(const QString& message);
 

@@ -58,6 +58,14 @@ void Form::showInFront() {
     activateWindow();
 }
 
+void Form::nativeWindowLost() {
+    // Hidden first, while Qt still has the window: a destroyed widget cannot be hidden.
+    hide();
+    destroy();
+    if (this == theMainForm)
+        QCoreApplication::quit();
+}
+
 Form* Form::mainForm() { return theMainForm; }
 void Form::setMainForm(Form* form) { theMainForm = form; }
 

@@ -34,6 +34,10 @@ public:
     // Shows the form and brings it to the front, or only the latter when it is visible.
     void showInFront();
 
+    // Another program destroyed the native window: the form forgets it and counts as
+    // closed, so the next Show makes a new one; for the main form the program ends.
+    void nativeWindowLost();
+
     // The first form created by Application::CreateForm; closing it ends the program.
     static Form* mainForm();
     static void setMainForm(Form* form);

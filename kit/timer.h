@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QTimer>
 
+class QThread;
+
 namespace kit {
 
 class Timer : public QObject {
@@ -22,8 +24,9 @@ public:
     bool isActive() const { return m_timer.isActive(); }
     Qt::TimerType timerType() const { return m_timer.timerType(); }
 
-    // Test seam: while set, every start fails as if the system had no timer left.
-    static void failStartsForTesting(bool fail);
+    // Test seam: timers created while a thread is set run in that thread. One that has not
+    // been started has no event loop, so Qt really refuses to start them there.
+    static void createInThreadForTesting(QThread* thread);
 
 signals:
     void timer();

@@ -59,7 +59,7 @@ QRect inkOf(QWidget* label) {
 class TestDialogs : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { kit::setUpLook(*qApp); }
+    void initTestCase();
 
     void kilobytes_data();
     void kilobytes();
@@ -83,6 +83,18 @@ private slots:
     void helpSelectAndCopyWithKeys();
     void helpKeepsScrollPosition();
 };
+
+namespace {
+QChar separatorAtStartUp;
+QLocale usEnglish() { return QLocale(QLocale::English, QLocale::UnitedStates); }
+} // namespace
+
+// The About figures below are written with US grouping, whatever the machine's locale.
+void TestDialogs::initTestCase() {
+    kit::setUpLook(*qApp);
+    separatorAtStartUp = kit::thousandSeparator();
+    kit::captureFormatSettings(usEnglish());
+}
 
 void TestDialogs::kilobytes_data() {
     QTest::addColumn<std::uint64_t>("bytes");
@@ -143,15 +155,15 @@ void TestDialogs::memoryTotal() {
 }
 
 void TestDialogs::separatorFromLocale() {
-    const QChar before = kit::thousandSeparator();
+    // Start-up takes the machine's locale, not C or the one set as default later.
+    QCOMPARE(separatorAtStartUp, kit::thousandSeparatorFrom(QLocale::system().groupSeparator()));
     kit::captureFormatSettings(QLocale(QLocale::German));
     QCOMPARE(kit::thousandSeparator(), QChar('.'));
     kit::captureFormatSettings(QLocale(QLocale::English, QLocale::UnitedStates));
     QCOMPARE(kit::thousandSeparator(), QChar(','));
     kit::captureFormatSettings(QLocale(QLocale::Polish));
     QVERIFY(kit::thousandSeparator().isSpace());
-    QCOMPARE(before, QChar(',')); // the test runs in the C locale
-    kit::captureFormatSettings(QLocale::c());
+    kit::captureFormatSettings(usEnglish());
 }
 
 void TestDialogs::aboutLayout() {

@@ -391,7 +391,13 @@ void TestForms::failingHandlerReportsAndCarriesOn() {
     Form1->Label1->setCaption("0");
     QTest::mouseClick(Form1->Image14, Qt::LeftButton);
     QCOMPARE(Form1->Label1->caption(), QString("1"));
-    QVERIFY(Form1->Timer1->isActive());
+    // A real gate tick that fails is reported, and the gate goes on ticking.
+    boxes.clear();
+    Form1->Label2->setCaption("xyz");
+    QTRY_COMPARE(boxes, QStringList{"Zelvan|'xyz' is not a valid integer value."});
+    Form1->Label2->setCaption("0");
+    Form1->Label1->setCaption("7");
+    QTRY_COMPARE(Form1->Label2->caption(), QString("7"));
     kit::setMessageSink({});
 }
 

@@ -14,6 +14,8 @@
 #include <QStyleHints>
 #include <QtTest>
 
+#include <thread>
+
 namespace {
 
 QImage grabbed(QWidget* w) { return w->grab().toImage().convertToFormat(QImage::Format_RGB32); }
@@ -208,16 +210,23 @@ void TestKit::timerIsPreciseAndReportsFailedStart() {
     timer.setEnabled(true);
     QVERIFY(timer.isActive());
     QCOMPARE(timer.timerType(), Qt::PreciseTimer); // a coarse timer drifts by up to 5 %
-    kit::Timer::failStartsForTesting(true);
-    kit::Timer failing;
-    try {
-        failing.setEnabled(true);
-        QFAIL("no error raised");
-    } catch (const std::runtime_error& e) {
-        QCOMPARE(QString(e.what()), QString("Not enough timers available"));
-    }
-    kit::Timer::failStartsForTesting(false);
-    QVERIFY(!failing.isActive());
+
+    // A thread without an event loop: Qt itself refuses to start a timer there.
+    QString error;
+    bool enabledAfter = true, activeAfter = true;
+    std::thread([&] {
+        kit::Timer failing;
+        try {
+            failing.setEnabled(true);
+        } catch (const std::runtime_error& e) {
+            error = e.what();
+        }
+        enabledAfter = failing.isEnabled();
+        activeAfter = failing.isActive();
+    }).join();
+    QCOMPARE(error, QString("Not enough timers available"));
+    QVERIFY(!enabledAfter);
+    QVERIFY(!activeAfter);
 }
 
 void TestKit::accessKeys_data() {

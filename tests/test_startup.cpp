@@ -1,5 +1,5 @@
-// Runs the program body in one process: once with the gate timer refusing to start,
-// once normally until the main window is closed from its menu. Each run makes and ends
+// Runs the program body in one process: with each failure while the windows are
+// created, and once normally until the main window is closed from its menu. Each run makes and ends
 // its own application object, so the suite runs without one of its own.
 #include "app/project1.h"
 
@@ -13,8 +13,13 @@
 
 #include <QAction>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
+
+#include <stdexcept>
+
+Q_DECLARE_METATYPE(kit::MemoryQuery)
 
 namespace {
 
@@ -26,6 +31,9 @@ std::optional<kit::MemoryStatus> recordingQuery() {
                          .arg(Form1 ? "exists" : "missing", Form3 ? "exists" : "missing");
     return kit::MemoryStatus{1024 * 1024, 50};
 }
+
+std::optional<kit::MemoryStatus> throwingStandard() { throw std::runtime_error("Brak danych"); }
+std::optional<kit::MemoryStatus> throwingOther() { throw 42; }
 
 char programName[] = "test_startup";
 
@@ -44,14 +52,33 @@ private slots:
     }
     void cleanup() { kit::setMessageSink({}); }
 
-    void timerThatCannotStartEndsTheProgram() {
-        kit::Timer::failStartsForTesting(true);
+    void creationFailureEndsTheProgram_data() {
+        QTest::addColumn<bool>("timerCannotStart");
+        QTest::addColumn<kit::MemoryQuery>("aboutFigures");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("gate timer Qt refuses to start")
+            << true << kit::MemoryQuery{} << "Application Error|Not enough timers available";
+        QTest::newRow("std::exception")
+            << false << &throwingStandard << "Application Error|Brak danych";
+        QTest::newRow("not a std::exception")
+            << false << &throwingOther << "Application Error|Unknown failure";
+    }
+
+    void creationFailureEndsTheProgram() {
+        QFETCH(bool, timerCannotStart);
+        QFETCH(kit::MemoryQuery, aboutFigures);
+        QFETCH(QString, box);
+        // A thread that never runs has no event loop, so Qt refuses to start a timer there.
+        QThread idle;
+        kit::Timer::createInThreadForTesting(timerCannotStart ? &idle : nullptr);
+        kit::setMemoryQuery(aboutFigures);
         bool ranLoop = false;
         const int code = app::Project1(argc, argv, [&] { ranLoop = true; });
-        kit::Timer::failStartsForTesting(false);
+        kit::Timer::createInThreadForTesting(nullptr);
+        kit::setMemoryQuery(nullptr);
         QCOMPARE(code, 1);
         QVERIFY(!ranLoop); // the message loop never runs after a failed creation
-        QCOMPARE(boxes, QStringList{"Application Error|Not enough timers available"});
+        QCOMPARE(boxes, QStringList{box});
     }
 
     void normalRunUntilClosedFromMenu() {

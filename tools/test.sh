@@ -1,12 +1,14 @@
 #!/bin/sh
-# Installs what is missing, then builds and runs every test twice: a plain build, and
-# one under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what is missing, then builds and runs every test: the plain build twice, in the
+# machine's locale and in Polish, then under AddressSanitizer, UndefinedBehaviorSanitizer
+# and LeakSanitizer.
 set -e
 cd "$(dirname "$0")/.."
 sh tools/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug
 cmake --build build
 (cd build && ctest --output-on-failure)
+(cd build && LC_ALL=pl_PL.UTF-8 ctest --output-on-failure)
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELVAN_SANITIZE=ON
 cmake --build build-sanitize
 (cd build-sanitize && ctest --output-on-failure)

@@ -1,0 +1,11 @@
+#include "kit/windowsystem.h"
+
+namespace kit {
+
+QByteArray defaultPlatformName() { return QByteArrayLiteral("windows"); }
+
+QString displayProblem(const QByteArray&, const QStringList&) { return {}; }
+
+void watchWindowsDestroyedOutside(std::function<void(QWidget*)>) {}
+
+} // namespace kit
