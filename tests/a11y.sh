@@ -16,7 +16,7 @@ stop() {
     rm -rf "$dir"
 }
 trap stop EXIT
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" >/dev/null 2>&1 &
 pids="$!"
 read -r display <"$dir/display"
 export DISPLAY=":$display"

@@ -1,11 +1,12 @@
 #!/bin/sh
 # Starts a private Xvfb with a normal and a small screen and a window manager on each,
 # runs the end-to-end test against them, and stops them again.
-# Usage: e2e.sh TEST_BINARY PROGRAM
+# -noreset: an idle server resets when its last client leaves and refuses connections
+# meanwhile. Usage: e2e.sh TEST_BINARY PROGRAM
 set -e
 dir=$(mktemp -d)
 mkfifo "$dir/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -screen 1 320x200x24 -nolisten tcp \
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -screen 1 320x200x24 -nolisten tcp \
   3>"$dir/display" >/dev/null 2>&1 &
 pids=$!
 trap 'kill $pids 2>/dev/null; rm -rf "$dir"' EXIT

@@ -123,8 +123,11 @@ class TestEndToEnd : public QObject {
     QPoint field;   // target field's top-left on screen
     QPoint display; // first display cell's top-left on screen
 
+    // Finds the field again on every read: the window manager may still move the window
+    // once after it first appears.
     QString readDisplay() {
         const QImage screen = screenshot();
+        locate(screen);
         QString out;
         for (int i = 0; i < 9; ++i)
             out += readCell(screen, display + QPoint(20 * i, 0));
@@ -159,6 +162,15 @@ class TestEndToEnd : public QObject {
         QTest::qWait(200);
     }
 
+    void locate(const QImage& screen) {
+        const QPoint found = findTargetField(screen);
+        if (found.x() < 0)
+            return;
+        field = found;
+        // The display face sits 8 px right of and 56 px above the field; cells at (8, 8).
+        display = field + QPoint(8 + 8, -56 + 8);
+    }
+
 private slots:
     void initTestCase() {
         program.setProgram(qEnvironmentVariable("ZELVAN_PROGRAM"));
@@ -171,8 +183,6 @@ private slots:
             field = findTargetField(screenshot());
         } while (field.x() < 0 && t.elapsed() < 10000);
         QVERIFY2(field.x() >= 0, "the target field never appeared");
-        // The display face sits 8 px right of and 56 px above the field; cells at (8, 8).
-        display = field + QPoint(8 + 8, -56 + 8);
         // The first gate had no presses: 0 in the units cell, the tens cell as it started.
         QVERIFY(waitForDisplay("F=_0___Hz", 2500));
     }

@@ -66,7 +66,7 @@ test -x /usr/bin/zelvan
 
 echo "== installed program on a private X server"
 mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
 read -r display <"$work/display"
 DISPLAY=":$display" QT_QPA_PLATFORM=xcb /usr/bin/zelvan >"$work/zelvan.log" 2>&1 &
