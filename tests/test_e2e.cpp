@@ -2,6 +2,7 @@
 // clicks and keys through XTest (xdotool), the display read back from the screen's pixels,
 // window frames measured with xwininfo and xprop.
 #include "art/patterns.h"
+#include "displaycell.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -29,23 +30,6 @@ QPoint findTargetField(const QImage& screen) {
         }
     }
     return QPoint(-1, -1);
-}
-
-// What a display cell shows: "0".."9", "," or " " from the glyph list, or the name of
-// a fixed picture; "?" when it matches nothing.
-QString readCell(const QImage& screen, QPoint at) {
-    const QImage cell = screen.copy(QRect(at, QSize(16, 22)));
-    for (int i = 0; i < art::kGlyphCount; ++i)
-        if (cell == art::glyph(i).convertToFormat(QImage::Format_RGB32))
-            return i < 10 ? QString::number(i) : (i == 10 ? "," : " ");
-    const std::pair<art::CellPicture, const char*> pictures[] = {
-        {art::CellPicture::F, "F"},     {art::CellPicture::Equals, "="}, {art::CellPicture::H, "H"},
-        {art::CellPicture::z, "z"},     {art::CellPicture::k, "k"},      {art::CellPicture::M, "M"},
-        {art::CellPicture::Blank, "_"}, {art::CellPicture::Zero, "o"}};
-    for (const auto& [picture, name] : pictures)
-        if (cell == art::cellPicture(picture).convertToFormat(QImage::Format_RGB32))
-            return name;
-    return "?";
 }
 
 // What an X client prints when run against `display`.
@@ -130,7 +114,7 @@ class TestEndToEnd : public QObject {
         locate(screen);
         QString out;
         for (int i = 0; i < 9; ++i)
-            out += readCell(screen, display + QPoint(20 * i, 0));
+            out += readCell(screen.copy(QRect(display + QPoint(20 * i, 0), QSize(16, 22))));
         return out;
     }
 

@@ -3,6 +3,7 @@
 // picture with each pixel an n x n square of one pure colour, cells stay 20 px apart,
 // and the status bar's texts end inside their panels.
 #include "art/patterns.h"
+#include "displaycell.h"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -47,21 +48,6 @@ QImage unscaled(const QImage& block, int n) {
             out.setPixel(x, y, c);
         }
     return out;
-}
-
-// What a 16 x 22 cell shows, as in the end-to-end test; "?" when it matches nothing.
-QString readCell(const QImage& cell) {
-    for (int i = 0; i < art::kGlyphCount; ++i)
-        if (cell == art::glyph(i).convertToFormat(QImage::Format_RGB32))
-            return i < 10 ? QString::number(i) : (i == 10 ? "," : " ");
-    const std::pair<art::CellPicture, const char*> pictures[] = {
-        {art::CellPicture::F, "F"},     {art::CellPicture::Equals, "="}, {art::CellPicture::H, "H"},
-        {art::CellPicture::z, "z"},     {art::CellPicture::k, "k"},      {art::CellPicture::M, "M"},
-        {art::CellPicture::Blank, "_"}, {art::CellPicture::Zero, "o"}};
-    for (const auto& [picture, name] : pictures)
-        if (cell == art::cellPicture(picture).convertToFormat(QImage::Format_RGB32))
-            return name;
-    return "?";
 }
 
 // The rightmost column in `r` holding a pixel of the text colour, or r.left() - 1.
