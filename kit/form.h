@@ -35,7 +35,7 @@ public:
     void showInFront();
 
     // Another program destroyed the native window: the form forgets it and counts as
-    // closed, so the next Show makes a new one; for the main form the program ends.
+    // closed, so the next show makes a new one; for the main form the program ends.
     void nativeWindowLost();
 
     // The first form created by Application::CreateForm; closing it ends the program.
