@@ -38,10 +38,6 @@ std::uint64_t roundedQuotient(std::uint64_t bytes, int power) {
 
 } // namespace
 
-QString formatKilobytes(std::uint64_t bytes, QChar separator) {
-    return groupDigits(roundedQuotient(bytes, 1), separator) + QStringLiteral(" KB");
-}
-
 QString formatMemoryTotal(std::uint64_t bytes, QChar separator) {
     static const char* const units[] = {" KB", " MB", " GB", " TB"};
     constexpr std::uint64_t kLimit = 100'000'000; // nine digits no longer fit

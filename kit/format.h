@@ -20,12 +20,10 @@ QChar thousandSeparator();
 // Digits grouped by threes: 1234567 -> "1,234,567".
 QString groupDigits(std::uint64_t value, QChar separator);
 
-// bytes / 1024 rounded to nearest, halves up, grouped, then " KB".
-QString formatKilobytes(std::uint64_t bytes, QChar separator);
-
-// A memory total as the About window shows it: in KB as above while that takes at most
-// eight digits (below 95.4 GiB), else in the first of MB, GB, TB that does, so that the
-// figure always fits beside its caption.
+// A memory total as the About window shows it: bytes / 1024 rounded to nearest, halves
+// up, grouped, then " KB", while that takes at most eight digits (below 95.4 GiB); else
+// the same in the first of MB, GB, TB that does, so that the figure always fits beside
+// its caption.
 QString formatMemoryTotal(std::uint64_t bytes, QChar separator);
 
 } // namespace kit

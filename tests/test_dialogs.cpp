@@ -130,14 +130,14 @@ void TestDialogs::kilobytes() {
     QFETCH(std::uint64_t, bytes);
     QFETCH(QString, separator);
     QFETCH(QString, shown);
-    QCOMPARE(kit::formatKilobytes(bytes, kit::thousandSeparatorFrom(separator)), shown);
+    QCOMPARE(kit::formatMemoryTotal(bytes, kit::thousandSeparatorFrom(separator)), shown);
 }
 
 void TestDialogs::memoryTotal_data() {
     QTest::addColumn<std::uint64_t>("bytes");
     QTest::addColumn<QString>("shown");
     const std::uint64_t KiB = 1024, MiB = KiB * KiB, TiB = GiB * KiB;
-    QTest::newRow("as the design: KB") << 8 * GiB + 512 << "8,388,609 KB";
+    QTest::newRow("up to eight digits: KB") << 8 * GiB + 512 << "8,388,609 KB";
     QTest::newRow("largest in KB") << 99999999 * KiB << "99,999,999 KB";
     QTest::newRow("rounds up to nine digits: MB") << 99999999 * KiB + 512 << "97,656 MB";
     QTest::newRow("1 TiB") << TiB << "1,048,576 MB";
