@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 namespace kit {
 
 namespace {
@@ -48,8 +50,9 @@ class ReadoutWatcher : public QObject {
     Q_OBJECT
 public:
     ReadoutWatcher(QWidget* widget, QAccessible::Role role, std::function<QString()> text)
-        : QObject(widget), m_widget(widget), m_role(role), m_text(std::move(text)),
-          m_last(m_text()) {
+        : QObject(widget), m_widget(widget), m_role(role), m_text(std::move(text)) {
+        if (QAccessible::isActive())
+            m_last = m_text();
         for (QWidget* w : widget->findChildren<QWidget*>()) {
             w->installEventFilter(this);
             if (auto* image = qobject_cast<Image*>(w))
@@ -77,13 +80,18 @@ protected:
     }
 
 private:
+    // Nobody listens while accessibility is off, so the name is not worked out then;
+    // the first one after it comes on is the start for the next change.
     void refresh() {
         m_pending = false;
-        const QString now = m_text();
-        if (now == m_last)
+        if (!QAccessible::isActive()) {
+            m_last.reset();
             return;
+        }
+        const QString now = m_text();
+        const bool changed = m_last && now != *m_last;
         m_last = now;
-        if (QAccessible::isActive()) {
+        if (changed) {
             QAccessibleEvent event(m_widget, QAccessible::NameChanged);
             QAccessible::updateAccessibility(&event);
         }
@@ -92,7 +100,7 @@ private:
     QWidget* m_widget;
     QAccessible::Role m_role;
     std::function<QString()> m_text;
-    QString m_last;
+    std::optional<QString> m_last;
     bool m_pending = false;
 };
 
