@@ -36,7 +36,11 @@ x86_64-w64-mingw32-windres --preprocessor=cpp -I "$build/dist" -O coff \
   -o "$work/zelvan.res" "$src/dist/zelvan.rc"
 
 echo "== staged install"
-DESTDIR="$work/stage" cmake --install "$build" --prefix /usr >/dev/null
+# cmake --install and cpack write into the build folder, as its owner.
+mkdir "$work/stage"
+chmod 0755 "$work"
+chown "$(stat -c %u "$build")" "$work/stage"
+(cd "$build" && as_owner env DESTDIR="$work/stage" cmake --install . --prefix /usr >/dev/null)
 (cd "$work/stage" && find . -type f | sed 's|^\.||' | sort) >"$work/installed"
 {
   echo /usr/bin/zelvan
@@ -58,7 +62,7 @@ appstreamcli validate-tree --no-net "$work/stage"
 
 echo "== Debian package"
 rm -f "$build"/zelvan_*.deb
-(cd "$build" && cpack -G DEB >/dev/null)
+(cd "$build" && as_owner cpack -G DEB >/dev/null)
 deb=$(ls "$build"/zelvan_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"

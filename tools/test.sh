@@ -12,7 +12,7 @@ sh tools/deps.sh --tests
 as_owner cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug
 as_owner cmake --build build
 (cd build && as_owner ctest --output-on-failure)
-(cd build && LC_ALL=pl_PL.UTF-8 as_owner ctest --output-on-failure)
+(cd build && as_owner env LC_ALL=pl_PL.UTF-8 ctest --output-on-failure)
 as_owner cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELVAN_SANITIZE=ON
 as_owner cmake --build build-sanitize
 (cd build-sanitize && as_owner ctest --output-on-failure)
