@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QPointer>
 #include <QScreen>
@@ -16,6 +17,60 @@ QPointer<Form> theMainForm;
 // The frame the window manager drew last: the first guess for the next window's, so that
 // a window that gets the same frame need not move once framed.
 QMargins lastFrame;
+
+// Keeps a fixed-size window out of the maximised and full-screen states, whoever asks:
+// Qt's own Wayland title bar offers a maximise box it cannot be told to leave out, and
+// a window manager or compositor may maximise on its own. A state Qt set only locally is
+// taken back before anything reaches the display server. A compositor that maximised the
+// window anyway holds Qt's acknowledgement of a size the window cannot take, and must not
+// see it drawn at its own size after that: under Wayland the surface is made anew.
+class MaximiseRefusal : public QObject {
+public:
+    MaximiseRefusal(QWindow* window, QWidget* widget) : QObject(window), m_widget(widget) {
+        connect(window, &QWindow::windowStateChanged, this, &MaximiseRefusal::stateChanged);
+        window->installEventFilter(this);
+    }
+
+    static void attach(QWidget* widget) {
+        QWindow* window = widget->windowHandle();
+        if (window && !window->findChild<MaximiseRefusal*>(QString(), Qt::FindDirectChildrenOnly))
+            new MaximiseRefusal(window, widget);
+    }
+
+private:
+    static constexpr Qt::WindowStates refused = Qt::WindowMaximized | Qt::WindowFullScreen;
+
+    QWindow* window() const { return static_cast<QWindow*>(parent()); }
+
+    void takeBack() { window()->setWindowStates(window()->windowStates() & ~refused); }
+
+    // Depending on the Qt version the signal comes before or after the display server's
+    // event; the mark lasts until the event loop turns.
+    void stateChanged(Qt::WindowState state) {
+        if (!(state & refused))
+            return;
+        m_taken = true;
+        takeBack();
+        QMetaObject::invokeMethod(
+            this, [this] { m_taken = false; }, Qt::QueuedConnection);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != window() || event->type() != QEvent::WindowStateChange ||
+            !event->spontaneous() || !(m_taken || (window()->windowStates() & refused)))
+            return false;
+        m_taken = false;
+        takeBack();
+        if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+            m_widget->hide();
+            m_widget->show();
+        }
+        return false;
+    }
+
+    QWidget* m_widget;
+    bool m_taken = false;
+};
 } // namespace
 
 Form::Form(QWidget* parent) : QMainWindow(parent) {
@@ -88,6 +143,8 @@ QPoint Form::centreFrame(const QMargins& frame) {
 }
 
 void Form::showEvent(QShowEvent* event) {
+    // A window another client destroyed comes back with a new handle.
+    MaximiseRefusal::attach(this);
     if (!m_placed && !event->spontaneous()) {
         m_placed = true;
         const QMargins frame = windowFrameMargins();

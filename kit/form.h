@@ -1,7 +1,7 @@
 // A top-level window as the program's windows expect it: fixed client size, a border
-// style, the button-face background, the font height its description asks for, the frame
-// centred at first show and its position kept after that. Closing the main form ends the
-// program; closing any other form only hides it.
+// style, never maximised or full screen, the button-face background, the font height its
+// description asks for, the frame centred at first show and its position kept after that.
+// Closing the main form ends the program; closing any other form only hides it.
 #pragma once
 
 #include <QMainWindow>

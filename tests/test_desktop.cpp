@@ -61,11 +61,14 @@ private slots:
 void TestDesktop::oneApplicationId() {
     const QString id = QGuiApplication::desktopFileName();
     QVERIFY(QRegularExpression("^[a-z]+(\\.[a-z0-9]+)+\\.[A-Za-z0-9]+$").match(id).hasMatch());
-    const auto entry = desktopEntry(ZELVAN_DIST_SOURCE "/" + id + ".desktop",
-                                    {"Name", "Exec", "Icon", "GenericName[pl]", "Comment[pl]"});
+    const auto entry =
+        desktopEntry(ZELVAN_DIST_SOURCE "/" + id + ".desktop",
+                     {"Name", "Exec", "Icon", "GenericName[pl]", "Comment[pl]", "StartupWMClass"});
     QCOMPARE(entry.value("Name"), QString("Zelvan"));
     QCOMPARE(entry.value("Exec"), QString("zelvan"));
     QCOMPARE(entry.value("Icon"), id);
+    // The class the X11 window carries in WM_CLASS, which docks match to the entry.
+    QCOMPARE(entry.value("StartupWMClass"), kit::applicationTitle());
     QVERIFY(!entry.value("GenericName[pl]").isEmpty());
     QVERIFY(!entry.value("Comment[pl]").isEmpty());
     const auto meta =
@@ -77,8 +80,21 @@ void TestDesktop::oneApplicationId() {
         QVERIFY(QFile::exists(QString(ZELVAN_ICONS "/%1x%1/apps/%2.png").arg(size).arg(id)));
 }
 
+// The program, the metainfo's newest release and the changelog's newest entry.
 void TestDesktop::versionFromBuild() {
     QCOMPARE(QCoreApplication::applicationVersion(), QString(ZELVAN_VERSION));
+    QFile meta(ZELVAN_DIST_SOURCE "/" + QGuiApplication::desktopFileName() + ".metainfo.xml");
+    QVERIFY(meta.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&meta);
+    while (!xml.atEnd() && !(xml.readNext() == QXmlStreamReader::StartElement &&
+                             xml.name() == QLatin1String("release")))
+        ;
+    QCOMPARE(xml.attributes().value("version").toString(), QString(ZELVAN_VERSION));
+    QVERIFY(QDate::fromString(xml.attributes().value("date").toString(), Qt::ISODate).isValid());
+    QFile changelog(ZELVAN_DIST_SOURCE "/changelog");
+    QVERIFY(changelog.open(QIODevice::ReadOnly | QIODevice::Text));
+    QCOMPARE(QString::fromUtf8(changelog.readLine()).section(' ', 1, 1),
+             QString("(" ZELVAN_VERSION ")"));
 }
 
 void TestDesktop::everyWindowCarriesProgramIcon() {

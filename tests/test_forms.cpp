@@ -83,6 +83,7 @@ private slots:
     void menuAccessKeys();
     void countingThroughTheWindow();
     void readingWithRangeSix();
+    void readmePicture();
     void helpTwiceIsOneWindow();
     void failingHandlerReportsAndCarriesOn();
 
@@ -360,6 +361,22 @@ void TestForms::readingWithRangeSix() {
         QCOMPARE(panel.copy(8 + 20 * i, 8, 16, 22),
                  expected[i].convertToFormat(QImage::Format_RGB32));
     Form1->N20Hz1Click();
+}
+
+// The README opens with this window, reading 150 kHz in the 200 kHz range. The picture
+// there must be what the program shows: ZELVAN_UPDATE_PICTURE=1 writes it anew.
+void TestForms::readmePicture() {
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    Form1->Label2->setCaption("0");
+    Form1->Label1->setCaption("15");
+    Form1->ToolButton7Click();
+    emit Form1->Timer1->timer();
+    const QImage now = grabbed(Form1);
+    Form1->N20Hz1Click();
+    if (qEnvironmentVariable("ZELVAN_UPDATE_PICTURE") == "1")
+        QVERIFY(now.save(ZELVAN_README_PICTURE));
+    QCOMPARE(QImage(ZELVAN_README_PICTURE).convertToFormat(QImage::Format_RGB32), now);
 }
 
 void TestForms::helpTwiceIsOneWindow() {

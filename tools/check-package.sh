@@ -1,13 +1,15 @@
 #!/bin/sh
 # Checks a Release build as a desktop application: the desktop entry and metainfo
 # validate, the Windows resource script compiles, a staged install holds exactly the
-# expected files, and the Debian package installs with apt-get, starts to a mapped window
-# on a private X server and is removed again. Needs root for apt-get.
+# expected files, lintian finds nothing to warn of in the Debian package, and the package
+# installs with apt-get, starts to a mapped window on a private X server that matches its
+# desktop entry, and is removed again. apt-get runs as root, through sudo if need be.
 # Usage: check-package.sh BUILD_DIR
 set -e
 build=$(cd "$1" && pwd)
 src=$(cd "$(dirname "$0")/.." && pwd)
-id=io.github.zelvan.Zelvan
+. "$src/tools/common.sh"
+id=$(cat "$build/dist/application-id")
 work=$(mktemp -d)
 xvfb=""
 program=""
@@ -15,7 +17,7 @@ cleanup() {
   [ -n "$program" ] && kill "$program" 2>/dev/null
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
   if dpkg-query -W -f='${Status}' zelvan 2>/dev/null | grep -q "install ok installed"; then
-    apt-get remove -y -qq -o DPkg::Lock::Timeout=300 zelvan >/dev/null
+    as_root apt-get remove -y -qq -o DPkg::Lock::Timeout=300 zelvan >/dev/null
   fi
   rm -rf "$work"
 }
@@ -34,7 +36,11 @@ x86_64-w64-mingw32-windres --preprocessor=cpp -I "$build/dist" -O coff \
   -o "$work/zelvan.res" "$src/dist/zelvan.rc"
 
 echo "== staged install"
-DESTDIR="$work/stage" cmake --install "$build" --prefix /usr >/dev/null
+# cmake --install and cpack write into the build folder, as its owner.
+mkdir "$work/stage"
+chmod 0755 "$work"
+chown "$(stat -c %u "$build")" "$work/stage"
+(cd "$build" && as_owner env DESTDIR="$work/stage" cmake --install . --prefix /usr >/dev/null)
 (cd "$work/stage" && find . -type f | sed 's|^\.||' | sort) >"$work/installed"
 {
   echo /usr/bin/zelvan
@@ -43,6 +49,9 @@ DESTDIR="$work/stage" cmake --install "$build" --prefix /usr >/dev/null
     echo "/usr/share/icons/hicolor/${size}x$size/apps/$id.png"
   done
   echo "/usr/share/metainfo/$id.metainfo.xml"
+  echo /usr/share/man/man1/zelvan.1.gz
+  echo /usr/share/doc/zelvan/changelog.gz
+  echo /usr/share/doc/zelvan/copyright
 } | sort >"$work/expected"
 diff -u "$work/expected" "$work/installed"
 if readelf -dW "$work/stage/usr/bin/zelvan" | grep -Eq '\((RPATH|RUNPATH)\)'; then
@@ -53,15 +62,20 @@ appstreamcli validate-tree --no-net "$work/stage"
 
 echo "== Debian package"
 rm -f "$build"/zelvan_*.deb
-(cd "$build" && cpack -G DEB >/dev/null)
+(cd "$build" && as_owner cpack -G DEB >/dev/null)
 deb=$(ls "$build"/zelvan_*.deb)
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 echo "$depends" | grep -q 'fonts-liberation'
 echo "$depends" | grep -q 'libqt6widgets6'
+dpkg-deb -f "$deb" Recommends | grep -qw 'qt6-wayland'
+echo "Maintainer: $(dpkg-deb -f "$deb" Maintainer)"
+echo "== lintian"
+# Errors and warnings fail; pedantic and informational notes are shown.
+lintian --pedantic --display-info --fail-on error,warning "$deb"
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' | sort >"$work/packaged"
 diff -u "$work/expected" "$work/packaged"
-apt-get install -y -qq -o DPkg::Lock::Timeout=300 --reinstall "$deb" >/dev/null
+as_root apt-get install -y -qq -o DPkg::Lock::Timeout=300 --reinstall "$deb" >/dev/null
 test -x /usr/bin/zelvan
 
 echo "== installed program on a private X server"
@@ -78,11 +92,16 @@ if [ -z "$window" ]; then
   exit 1
 fi
 DISPLAY=":$display" xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (32 x 32)'
+# Docks match the window to its desktop entry by the class in WM_CLASS.
+wm_class=$(DISPLAY=":$display" xprop -id "$window" WM_CLASS)
+startup_class=$(sed -n 's/^StartupWMClass=//p' "/usr/share/applications/$id.desktop")
+echo "$wm_class; StartupWMClass=$startup_class"
+echo "$wm_class" | grep -q "\"$startup_class\"\$"
 echo "mapped window \"Zelvan\" with the 32 x 32 program icon, from /usr/bin/zelvan"
 kill "$program"
 wait "$program" 2>/dev/null || true
 program=""
-apt-get remove -y -qq -o DPkg::Lock::Timeout=300 zelvan >/dev/null
+as_root apt-get remove -y -qq -o DPkg::Lock::Timeout=300 zelvan >/dev/null
 if test -e /usr/bin/zelvan; then
   echo "removing the package left /usr/bin/zelvan" >&2
   exit 1

@@ -1,32 +1,67 @@
 #!/bin/sh
-# Installs what building, running and testing Zelvan needs on Debian 12; idempotent.
+# Installs what building and running Zelvan needs on Debian 12; with --tests, also what
+# its test suite needs. Idempotent. Runs apt-get and locale-gen as root: directly when
+# run as root, else through sudo; without sudo it names what is missing and fails.
+# Usage: deps.sh [--tests]
 set -e
-PKGS="cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev pkgconf fonts-liberation xvfb openbox xdotool x11-utils locales"
-# Validating, packaging and installing the desktop application; the Windows resource check.
-PKGS="$PKGS desktop-file-utils appstream dpkg-dev binutils-mingw-w64-x86-64"
+. "$(dirname "$0")/common.sh"
+tests=""
+[ "$1" = "--tests" ] && tests=yes
+
+# Building and running the program; its Wayland platform plugin.
+PKGS="cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev pkgconf"
+PKGS="$PKGS fonts-liberation qt6-wayland"
+
+# What only the tests need, one concern a line.
+# X servers, a window manager and X tools for the end-to-end tests; the locales.
+TEST_PKGS="xvfb openbox xdotool x11-utils locales"
+# Validating, packaging, checking and installing the desktop application; the Windows
+# resource check.
+TEST_PKGS="$TEST_PKGS desktop-file-utils appstream dpkg-dev lintian binutils-mingw-w64-x86-64"
 # The accessibility test: a session bus, the AT-SPI bus and registry, and a client.
-PKGS="$PKGS dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0"
+TEST_PKGS="$TEST_PKGS dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0"
+# The Wayland test: a compositor that runs as a window on Xvfb.
+TEST_PKGS="$TEST_PKGS weston"
 # The start-up benchmark: watching windows over X for their first frame.
-PKGS="$PKGS pkg-config libxcb-damage0-dev"
+TEST_PKGS="$TEST_PKGS libxcb-damage0-dev"
+# The suite also runs under the locales our users have: Polish, German and plain C.
+TEST_LOCALES="pl_PL.UTF-8 de_DE.UTF-8"
+
+wanted="$PKGS"
+[ -n "$tests" ] && wanted="$wanted $TEST_PKGS"
 missing=""
-for p in $PKGS; do
+for p in $wanted; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
+missing=${missing# }
 if [ -n "$missing" ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends $missing
+  if ! can_be_root; then
+    echo "deps.sh: missing packages: $missing. Install them as root: apt-get install $missing" >&2
+    exit 1
+  fi
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
 fi
-# The suite also runs under the locales our users have: Polish, German and plain C.
-LOCALES="pl_PL.UTF-8 de_DE.UTF-8"
+
+[ -n "$tests" ] || exit 0
 generate=""
-for l in $LOCALES; do
-  norm=$(echo "$l" | sed 's/UTF-8/utf8/')
-  locale -a 2>/dev/null | grep -qx "$norm" || generate="$generate $l"
+for l in $TEST_LOCALES; do
+  has_locale "$l" || generate="$generate $l"
 done
+generate=${generate# }
 if [ -n "$generate" ]; then
+  if ! can_be_root; then
+    echo "deps.sh: missing locales: $generate. Add them to /etc/locale.gen and run locale-gen as root" >&2
+    exit 1
+  fi
   for l in $generate; do
-    grep -q "^$l UTF-8" /etc/locale.gen || echo "$l UTF-8" >>/etc/locale.gen
+    grep -q "^$l UTF-8" /etc/locale.gen || echo "$l UTF-8" | as_root tee -a /etc/locale.gen >/dev/null
   done
-  locale-gen >/dev/null
+  as_root locale-gen >/dev/null
+  for l in $generate; do
+    if ! has_locale "$l"; then
+      echo "deps.sh: locale-gen did not make the locale $l" >&2
+      exit 1
+    fi
+  done
 fi

@@ -1,8 +1,9 @@
 #!/bin/sh
-# Installs what is missing, builds Zelvan and starts it.
+# Installs what is missing, builds Zelvan (Release, in build-run/) and starts it.
 set -e
 cd "$(dirname "$0")/.."
+. tools/common.sh
 sh tools/deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build --target zelvan
-exec ./build/app/zelvan
+as_owner cmake -S . -B build-run -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+as_owner cmake --build build-run --target zelvan
+as_owner ./build-run/app/zelvan

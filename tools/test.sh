@@ -1,19 +1,30 @@
 #!/bin/sh
-# Installs what is missing, then builds and runs every test: the plain build twice, in the
-# machine's locale and in Polish, then under AddressSanitizer, UndefinedBehaviorSanitizer
-# and LeakSanitizer.
+# Installs what is missing, then builds and runs every test: the plain build (Debug, in
+# build/) twice, in the machine's locale and in Polish, then under AddressSanitizer,
+# UndefinedBehaviorSanitizer and LeakSanitizer (build-sanitize/); the program once with
+# a multi-config generator (build-multi/); the Release program (build-run/, shared with
+# run.sh) for its hardening and as a package. In CI, as root, also the README's set-up
+# as a normal user.
 set -e
 cd "$(dirname "$0")/.."
-sh tools/deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug
-cmake --build build
-(cd build && ctest --output-on-failure)
-(cd build && LC_ALL=pl_PL.UTF-8 ctest --output-on-failure)
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELVAN_SANITIZE=ON
-cmake --build build-sanitize
-(cd build-sanitize && ctest --output-on-failure)
+. tools/common.sh
+sh tools/deps.sh --tests
+as_owner cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug
+as_owner cmake --build build
+(cd build && as_owner ctest --output-on-failure)
+(cd build && as_owner env LC_ALL=pl_PL.UTF-8 ctest --output-on-failure)
+as_owner cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELVAN_SANITIZE=ON
+as_owner cmake --build build-sanitize
+(cd build-sanitize && as_owner ctest --output-on-failure)
+# Every generator must find the forms' generated headers; Ninja Multi-Config keeps them
+# per configuration, as Visual Studio and Xcode do.
+as_owner cmake -S . -B build-multi -G "Ninja Multi-Config" -DBUILD_TESTING=OFF
+as_owner cmake --build build-multi --config Release --target zelvan
 # The hardened Release program's ELF, then the installed and packaged desktop application.
-cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-cmake --build build-release
-sh tools/check-elf.sh build-release/app/zelvan
-sh tools/check-package.sh build-release
+as_owner cmake -S . -B build-run -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+as_owner cmake --build build-run
+sh tools/check-elf.sh build-run/app/zelvan
+sh tools/check-package.sh build-run
+if [ "$CI" = true ] && [ "$(id -u)" = 0 ]; then
+  sh tools/check-setup.sh
+fi

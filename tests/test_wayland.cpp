@@ -1,0 +1,278 @@
+// Drives the real program as a Wayland client of weston, which runs as a window on a
+// private X server (tests/wayland.sh): real pointer clicks and keys through XTest
+// (xdotool) reach the program through the compositor, and the display, the title bar Qt
+// draws and the dialogs are read back from the X server's screen pixels.
+#include "art/icons.h"
+#include "displaycell.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QtTest>
+
+namespace {
+
+int xdotool(const QStringList& args) { return QProcess::execute(QStringLiteral("xdotool"), args); }
+
+void click(QPoint p, int times = 1) {
+    xdotool({"mousemove", QString::number(p.x()), QString::number(p.y()), "click", "--repeat",
+             QString::number(times), "--delay", "60", "1"});
+}
+
+QImage screenshot() {
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
+        QImage::Format_RGB32);
+}
+
+// The target field's top-left corner: its frame's top edge is a run of 205 cyan pixels
+// starting two pixels in from the corner.
+QPoint findTargetField(const QImage& screen) {
+    for (int y = 0; y < screen.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x < screen.width(); ++x) {
+            run = screen.pixel(x, y) == 0xFF00FFFF ? run + 1 : 0;
+            if (run == 205)
+                return QPoint(x - 204 - 2, y - 2);
+        }
+    }
+    return QPoint(-1, -1);
+}
+
+// The window around the target field, title bar and borders included: Qt draws them in
+// the window's own background colour, which runs unbroken from the field's left and
+// right margins out to the frame's edges, and along the left border up and down.
+QRect frameAround(const QImage& screen, QPoint field) {
+    const QRgb face = screen.pixel(field.x() - 1, field.y());
+    const auto same = [&](int x, int y) {
+        return screen.valid(x, y) && screen.pixel(x, y) == face;
+    };
+    const int row = field.y() + 20;
+    int left = field.x() - 1, right = field.x() + 209;
+    while (same(left - 1, row))
+        --left;
+    while (same(right + 1, row))
+        ++right;
+    // The column just inside the rounded corners.
+    const int column = left + 2;
+    int top = row, bottom = row;
+    while (same(column, top - 1))
+        --top;
+    while (same(column, bottom + 1))
+        ++bottom;
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// The About window's icon picture: where its opaque pixels are.
+QPoint findAboutIcon(const QImage& screen) {
+    const QImage icon = art::programIcon().convertToFormat(QImage::Format_ARGB32);
+    QList<QPoint> opaque;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x)
+            if (qAlpha(icon.pixel(x, y)) == 255)
+                opaque.append(QPoint(x, y));
+    const auto matches = [&](int x, int y) {
+        for (QPoint p : opaque)
+            if (screen.pixel(x + p.x(), y + p.y()) != icon.pixel(p))
+                return false;
+        return true;
+    };
+    const QRgb first = icon.pixel(opaque.first());
+    for (int y = 0; y + 32 <= screen.height(); ++y)
+        for (int x = 0; x + 32 <= screen.width(); ++x)
+            if (screen.pixel(x + opaque.first().x(), y + opaque.first().y()) == first &&
+                matches(x, y))
+                return QPoint(x, y);
+    return QPoint(-1, -1);
+}
+
+// The Help window's text box: the only wide run of white on the screen.
+bool helpTextShown(const QImage& screen) {
+    for (int y = 0; y < screen.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x < screen.width(); ++x)
+            if ((run = screen.pixel(x, y) == 0xFFFFFFFF ? run + 1 : 0) == 300)
+                return true;
+    }
+    return false;
+}
+
+// An open menu: its first item highlighted in Qt's default highlight colour.
+bool menuOpen(const QImage& screen) {
+    for (int y = 0; y < screen.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x < screen.width(); ++x)
+            if ((run = screen.pixel(x, y) == 0xFF308CC6 ? run + 1 : 0) == 100)
+                return true;
+    }
+    return false;
+}
+
+template <class Check> bool waitFor(Check check, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (check())
+            return true;
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+} // namespace
+
+class TestWayland : public QObject {
+    Q_OBJECT
+    QProcess program;
+    QPoint field;
+    QSize frameSize;
+
+    QString readDisplay() {
+        const QImage screen = screenshot();
+        const QPoint found = findTargetField(screen);
+        if (found.x() >= 0)
+            field = found;
+        // The display face sits 8 px right of and 56 px above the field; cells at (8, 8).
+        const QPoint cells = field + QPoint(8 + 8, -56 + 8);
+        QString out;
+        for (int i = 0; i < 9; ++i)
+            out += readCell(screen.copy(QRect(cells + QPoint(20 * i, 0), QSize(16, 22))));
+        return out;
+    }
+
+    // `wanted` may hold "*" for a cell whose content does not matter.
+    bool waitForDisplay(const QString& wanted, int ms) {
+        const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+            QRegularExpression::escape(wanted).replace("\\*", ".")));
+        if (waitFor([&] { return pattern.match(readDisplay()).hasMatch(); }, ms))
+            return true;
+        qWarning() << "display reads" << readDisplay() << "wanted" << wanted;
+        return false;
+    }
+
+    QRect mainFrame() {
+        const QImage screen = screenshot();
+        field = findTargetField(screen);
+        return field.x() < 0 ? QRect() : frameAround(screen, field);
+    }
+
+    // The title bar, away from its icon, title text and boxes.
+    void focusMainWindow() {
+        click(mainFrame().topLeft() + QPoint(40, 15));
+        QTest::qWait(500);
+    }
+
+    // Alt+O, then the item's key. The compositor hands the keyboard over a moment after
+    // the click that activates the window, and to the menu a moment after it opens; a key
+    // sent before that is lost, so the whole is tried again.
+    template <class Shown> bool openFromHelpMenu(const QString& key, Shown shown) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            focusMainWindow();
+            xdotool({"key", "alt+o"});
+            if (!waitFor([] { return menuOpen(screenshot()); }, 2000))
+                continue;
+            // The open menu takes keys once its grab is in place.
+            QTest::qWait(300);
+            xdotool({"key", key});
+            if (waitFor(shown, 3000))
+                return true;
+            xdotool({"key", "Escape"});
+        }
+        return false;
+    }
+
+    void checkRunningAtItsSize() {
+        QTest::qWait(1500);
+        QCOMPARE(program.state(), QProcess::Running);
+        QRect frame;
+        QVERIFY2(waitFor([&] { return !(frame = mainFrame()).isNull(); }, 5000),
+                 "the main window is gone");
+        QCOMPARE(frame.size(), frameSize);
+    }
+
+private slots:
+    void initTestCase() {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.insert("QT_QPA_PLATFORM", "wayland");
+        env.insert("WAYLAND_DISPLAY", qEnvironmentVariable("ZELVAN_WAYLAND_DISPLAY"));
+        env.insert("XDG_RUNTIME_DIR", qEnvironmentVariable("ZELVAN_RUNTIME_DIR"));
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.setProgram(qEnvironmentVariable("ZELVAN_PROGRAM"));
+        program.start();
+        QVERIFY(program.waitForStarted());
+        QRect frame;
+        QVERIFY2(waitFor([&] { return !(frame = mainFrame()).isNull(); }, 10000),
+                 "the target field never appeared");
+        frameSize = frame.size();
+        // Client area and menu bar, with the title bar and borders Qt draws around them.
+        QVERIFY2(
+            frameSize.width() > 225 && frameSize.width() < 260 && frameSize.height() > 184 &&
+                frameSize.height() < 300,
+            qPrintable(QString("frame %1 x %2").arg(frameSize.width()).arg(frameSize.height())));
+        QVERIFY(waitForDisplay("F=_0___Hz", 2500));
+    }
+
+    void countsRealClicks() {
+        // One click, then wait for its gate to show: the next gate has just begun.
+        click(field + QPoint(60, 20));
+        QVERIFY(waitForDisplay("F=_1___Hz", 2500));
+        click(field + QPoint(60, 20), 12);
+        QVERIFY(waitForDisplay("F=12___Hz", 2500));
+        QVERIFY(waitForDisplay("F=  ___Hz", 2500));
+    }
+
+    // Qt's Wayland title bar draws a maximise box whatever the window asks for.
+    void cannotBeMaximised_data() {
+        QTest::addColumn<int>("fromRight"); // the point's distance from the frame's right edge
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("where the maximise box is") << 40 << 1;
+        QTest::newRow("double click on the title bar") << 150 << 2;
+    }
+
+    void cannotBeMaximised() {
+        QFETCH(int, fromRight);
+        QFETCH(int, clicks);
+        const QRect frame = mainFrame();
+        QVERIFY(!frame.isNull());
+        click(QPoint(frame.right() - fromRight, frame.top() + 15), clicks);
+        checkRunningAtItsSize();
+        // And it goes on counting: one click, whose gate shows; the next gate has just begun.
+        click(field + QPoint(60, 20));
+        QVERIFY(waitForDisplay("F=*1___Hz", 2500));
+        click(field + QPoint(60, 20), 3);
+        QVERIFY(waitForDisplay("F=*3___Hz", 2500));
+    }
+
+    void aboutOpensAndCloses() {
+        QPoint icon;
+        QVERIFY2(
+            openFromHelpMenu("o", [&] { return (icon = findAboutIcon(screenshot())).x() >= 0; }),
+            "the About window did not show");
+        // Its close box: the icon sits at (8, 8) in the 330 px wide client area, under a 30 px
+        // title bar with 3 px borders; the box is 18 px, 8 px in from the right edge.
+        const QPoint client = icon - QPoint(8, 8);
+        click(client + QPoint(330 + 3 - 8 - 9, -30 + 15));
+        QVERIFY2(waitFor([&] { return findAboutIcon(screenshot()).x() < 0; }, 5000),
+                 "the About window did not close");
+        QCOMPARE(program.state(), QProcess::Running);
+    }
+
+    void helpOpensAndCloses() {
+        QVERIFY2(openFromHelpMenu("p", [] { return helpTextShown(screenshot()); }),
+                 "the Help window did not show");
+        // "&OK" has the focus.
+        xdotool({"key", "Return"});
+        QVERIFY2(waitFor([] { return !helpTextShown(screenshot()); }, 5000),
+                 "the Help window did not close");
+        QCOMPARE(program.state(), QProcess::Running);
+    }
+
+    void cleanupTestCase() {
+        program.terminate();
+        program.waitForFinished(5000);
+    }
+};
+
+QTEST_MAIN(TestWayland)
+#include "test_wayland.moc"

@@ -1,0 +1,72 @@
+#!/bin/sh
+# Tries the README's set-up as a normal user, as far as a machine without one allows:
+# makes a throwaway user with a copy of the checkout, and as that user (no root, no sudo
+# rights) runs tools/deps.sh, which must find everything in place, then tools/run.sh,
+# which must build the program and show its window on a private X server. Then checks
+# that deps.sh, when a package is missing, stops with one plain line naming it and the
+# command to run. Needs root; the user and its files are removed afterwards.
+set -e
+user=zelvan-setup
+src=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d)
+xvfb=""
+run=""
+cleanup() {
+  [ -n "$run" ] && kill "$run" 2>/dev/null
+  pkill -u "$user" 2>/dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  id "$user" >/dev/null 2>&1 && userdel -r "$user" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+id "$user" >/dev/null 2>&1 || useradd -m -s /bin/sh "$user"
+home=$(getent passwd "$user" | cut -d: -f6)
+runuser -u "$user" -- mkdir "$home/zelvan"
+(cd "$src" && git archive HEAD) | runuser -u "$user" -- tar -x -C "$home/zelvan"
+as_user() { runuser -u "$user" -- env HOME="$home" "$@"; }
+
+echo "== deps.sh as a normal user, everything present"
+(cd "$home/zelvan" && as_user sh tools/deps.sh --tests)
+
+echo "== run.sh as a normal user"
+chmod 0755 "$work"
+mkfifo "$work/display"
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb=$!
+read -r display <"$work/display"
+(cd "$home/zelvan" && DISPLAY=":$display" as_user sh tools/run.sh >"$work/run.log" 2>&1) &
+run=$!
+window=$(DISPLAY=":$display" timeout 900 xdotool search --sync --onlyvisible --name '^Zelvan$' | head -n 1) || true
+if [ -z "$window" ]; then
+  cat "$work/run.log" >&2
+  echo "run.sh as a normal user showed no window" >&2
+  exit 1
+fi
+echo "run.sh built the program as $user and showed its window"
+others=$(find "$home/zelvan" ! -user "$user" | head -n 5)
+if [ -n "$others" ]; then
+  echo "files in the user's checkout owned by someone else:" >&2
+  echo "$others" >&2
+  exit 1
+fi
+
+echo "== deps.sh as a normal user, a package missing"
+# A dpkg-query that reports qt6-wayland as not installed, in front of the real one.
+mkdir "$work/bin"
+cat >"$work/bin/dpkg-query" <<'SHIM'
+#!/bin/sh
+for a in "$@"; do [ "$a" = qt6-wayland ] && exit 1; done
+exec /usr/bin/dpkg-query "$@"
+SHIM
+chmod 0755 "$work/bin" "$work/bin/dpkg-query"
+status=0
+(cd "$home/zelvan" && as_user env PATH="$work/bin:$PATH" sh tools/deps.sh >"$work/deps.out" 2>&1) || status=$?
+cat "$work/deps.out"
+if [ "$status" = 0 ]; then
+  echo "deps.sh went on with a package missing" >&2
+  exit 1
+fi
+if ! command -v sudo >/dev/null 2>&1; then
+  grep -qx 'deps.sh: missing packages: qt6-wayland. Install them as root: apt-get install qt6-wayland' "$work/deps.out"
+fi
+echo "set-up as a normal user: done"

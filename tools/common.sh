@@ -1,0 +1,23 @@
+# Shared by the scripts in tools/: running a step as root, and the build steps as the
+# owner of the checkout, so that a run as root leaves nobody else's files behind.
+# Sourced, not run.
+
+# Root through sudo when the script is not root already.
+can_be_root() { [ "$(id -u)" = 0 ] || command -v sudo >/dev/null 2>&1; }
+as_root() {
+  if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# Under root in a checkout someone else owns, build steps run as that owner.
+as_owner() {
+  owner=$(stat -c %u .) # the scripts run from the top of the checkout
+  if [ "$(id -u)" = 0 ] && [ "$owner" != 0 ]; then
+    runuser -u "$(id -nu "$owner")" -- "$@"
+  else
+    "$@"
+  fi
+}
+
+has_locale() { # pl_PL.UTF-8 is listed as pl_PL.utf8
+  locale -a 2>/dev/null | grep -qx "$(echo "$1" | sed 's/UTF-8/utf8/')"
+}
