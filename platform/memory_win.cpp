@@ -1,13 +1,8 @@
-#include "kit/memory.h"
-#include "kit/platform.h"
-
-#include "art/icons.h"
-
-#include <QPixmap>
+#include "platform/memory.h"
 
 #include <windows.h>
 
-namespace kit {
+namespace platform {
 
 std::optional<MemoryStatus> queryMemoryStatus() {
     MEMORYSTATUSEX status;
@@ -17,8 +12,4 @@ std::optional<MemoryStatus> queryMemoryStatus() {
     return MemoryStatus{status.ullTotalPhys, static_cast<int>(status.dwMemoryLoad)};
 }
 
-// The executable also carries the picture as its MAINICON resource for the shell (made
-// from the same art at build time); the windows take it from the art library.
-QIcon programIcon() { return QIcon(QPixmap::fromImage(art::programIcon())); }
-
-} // namespace kit
+} // namespace platform
