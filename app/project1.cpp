@@ -4,9 +4,10 @@
 #include "forms/unit2.h"
 #include "forms/unit3.h"
 
+#include "app/identity.h"
+#include "app/scaling.h"
+#include "app/startup.h"
 #include "kit/application.h"
-#include "kit/scaling.h"
-#include "kit/startup.h"
 
 namespace app {
 
@@ -25,9 +26,9 @@ struct FormReferences {
 
 int Project1(int& argc, char** argv, const std::function<void()>& running) {
     const FormReferences references;
-    kit::useWholeScaleFactors();
-    kit::StartupGuard guard(argc, argv);
-    kit::Application application(argc, argv);
+    useWholeScaleFactors();
+    StartupGuard guard(argc, argv);
+    kit::Application application(argc, argv, identity());
     guard.release();
     try {
         application.CreateForm(Form1);

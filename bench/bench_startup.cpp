@@ -10,6 +10,7 @@
 #include "forms/unit2.h"
 #include "forms/unit3.h"
 
+#include "app/identity.h"
 #include "kit/application.h"
 
 #include <QApplication>
@@ -109,6 +110,7 @@ int runSteps(const std::string& which, int argc, char** argv) {
         return 0;
     }
     kit::setUpLook(app);
+    kit::setIdentity(app, app::identity());
     step("style, font, format settings");
     QFontMetrics(app.font()).horizontalAdvance(QStringLiteral("Rozdzielczość:"));
     step("font database, first text measured");

@@ -3,7 +3,7 @@
 #include "art/icons.h"
 #include "kit/connect.h"
 #include "kit/format.h"
-#include "kit/memory.h"
+#include "platform/memory.h"
 
 TForm2* Form2 = nullptr;
 
@@ -18,7 +18,7 @@ TForm2::TForm2(QWidget* parent) : kit::Form(parent) {
 }
 
 void TForm2::FormCreate() {
-    const std::optional<kit::MemoryStatus> status = kit::memoryStatus();
+    const std::optional<platform::MemoryStatus> status = platform::memoryStatus();
     // A system that gives no figures shows question marks rather than invented ones.
     Label3->setCaption(status ? kit::formatMemoryTotal(status->totalPhys, kit::thousandSeparator())
                               : QStringLiteral("? KB"));

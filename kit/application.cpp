@@ -1,13 +1,13 @@
 #include "kit/application.h"
 
 #include "kit/format.h"
-#include "kit/platform.h"
-#include "kit/windowsystem.h"
+#include "platform/windowsystem.h"
 
 #include <QFont>
 #include <QFontDatabase>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QStyleFactory>
 
 namespace kit {
@@ -34,9 +34,15 @@ void setUpLook(QApplication& app) {
     QFont::insertSubstitutions(designFontFamily(),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
                                 QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()});
-    app.setWindowIcon(programIcon());
     app.setQuitOnLastWindowClosed(false);
     captureFormatSettings(QLocale::system());
+}
+
+void setIdentity(QApplication& app, const Identity& identity) {
+    app.setApplicationName(identity.title);
+    app.setApplicationVersion(identity.version);
+    app.setDesktopFileName(identity.desktopFileName);
+    app.setWindowIcon(QIcon(QPixmap::fromImage(identity.icon)));
 }
 
 QString designFontFamily() { return QStringLiteral("MS Sans Serif"); }
@@ -46,7 +52,7 @@ QFont statusBarFont(const QFont& fallback) {
     return own == QApplication::font() ? fallback : own;
 }
 
-QString applicationTitle() { return QStringLiteral("Zelvan"); }
+QString applicationTitle() { return QCoreApplication::applicationName(); }
 
 QString withFinalStop(const QString& message) {
     if (!message.isEmpty() && message.back() > QLatin1Char('.'))
@@ -74,17 +80,21 @@ void showApplicationError(const QString& message) {
     sink()(QStringLiteral("Application Error"), message);
 }
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
-    setApplicationName(applicationTitle());
-    setApplicationVersion(QStringLiteral(ZELVAN_VERSION));
-    setDesktopFileName(QStringLiteral(ZELVAN_APP_ID));
+Application::Application(int& argc, char** argv, const Identity& identity)
+    : QApplication(argc, argv) {
+    setIdentity(*this, identity);
     setUpLook(*this);
-    watchWindowsDestroyedOutside([](QWidget* window) {
+    platform::watchWindowsDestroyedOutside([](QWidget* window) {
         if (auto* form = qobject_cast<Form*>(window))
             form->nativeWindowLost();
     });
 }
 
+// The main form is forgotten first, so that the next application made in this process (the
+// start-up tests make several) takes its own first form as main. The forms then go in the
+// reverse of their creation, like members of a class: a form may count on every form made
+// before it, the main window above all, for as long as it lives. A plain clear() would
+// destroy the main window first.
 Application::~Application() {
     Form::setMainForm(nullptr);
     while (!m_forms.empty())

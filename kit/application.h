@@ -1,11 +1,13 @@
 // The application object: the look and font the forms are designed for, the forms'
 // creation and ownership, the message loop, and the default error handler that reports
-// a failed event handler and lets the program carry on. It knows no particular form.
+// a failed event handler and lets the program carry on. It knows no particular form and
+// no particular program: the program hands it its identity.
 #pragma once
 
 #include "kit/form.h"
 
 #include <QApplication>
+#include <QImage>
 
 #include <exception>
 #include <functional>
@@ -14,10 +16,23 @@
 
 namespace kit {
 
-// Applies the classic style, the mapping of the forms' font family, the program icon every
-// window carries and the start-up format settings. Called by Application, and by tests that
-// build forms under a plain QApplication, before any form exists.
+// Who the program is: the title that names the application and captions the error boxes,
+// its version, the desktop file name it reports (the application id) and the picture every
+// window carries as its icon. Plain data, so it can be made before the application object.
+struct Identity {
+    QString title;
+    QString version;
+    QString desktopFileName;
+    QImage icon;
+};
+
+// Applies the classic style, the mapping of the forms' font family and the start-up format
+// settings. Called by Application, and by tests that build forms under a plain
+// QApplication, before any form exists.
 void setUpLook(QApplication& app);
+
+// Gives the application the program's identity; Application does it, tests may.
+void setIdentity(QApplication& app, const Identity& identity);
 
 // The family the form descriptions ask for.
 QString designFontFamily();
@@ -25,6 +40,7 @@ QString designFontFamily();
 // The platform's own status-bar font where it names one, else `fallback`.
 QFont statusBarFont(const QFont& fallback);
 
+// The title the program's identity gave, else the program file's name.
 QString applicationTitle();
 
 // Adds "." when the message's last character sorts after it, as the error boxes do.
@@ -58,7 +74,7 @@ template <class Handler> void guarded(Handler&& handler) noexcept {
 class Application : public QApplication {
     Q_OBJECT
 public:
-    Application(int& argc, char** argv);
+    Application(int& argc, char** argv, const Identity& identity);
     ~Application() override;
 
     // Makes a form and stores it in `ref`. The first form becomes the main form.

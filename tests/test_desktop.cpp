@@ -1,6 +1,7 @@
 // The program as a desktop application: one application id across the session, the
 // desktop entry, the metainfo and the icons; the version from the build; the program
 // icon on every window; the icon files the build made, read back pixel by pixel.
+#include "app/identity.h"
 #include "art/icons.h"
 #include "forms/unit1.h"
 #include "forms/unit2.h"
@@ -155,7 +156,7 @@ void TestDesktop::windowsIcon() {
 }
 
 int main(int argc, char** argv) {
-    kit::Application app(argc, argv);
+    kit::Application application(argc, argv, app::identity());
     TestDesktop test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -5,7 +5,7 @@
 #include "kit/format.h"
 #include "kit/image.h"
 #include "kit/label.h"
-#include "kit/memory.h"
+#include "platform/memory.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -23,11 +23,13 @@ namespace {
 
 constexpr std::uint64_t GiB = 1024ull * 1024 * 1024;
 
-std::optional<kit::MemoryStatus> fixedMemory() { return kit::MemoryStatus{8 * GiB + 512, 37}; }
-std::optional<kit::MemoryStatus> largestFigure() {
-    return kit::MemoryStatus{99999999ull * 1024, 100};
+std::optional<platform::MemoryStatus> fixedMemory() {
+    return platform::MemoryStatus{8 * GiB + 512, 37};
 }
-std::optional<kit::MemoryStatus> noMemory() { return std::nullopt; }
+std::optional<platform::MemoryStatus> largestFigure() {
+    return platform::MemoryStatus{99999999ull * 1024, 100};
+}
+std::optional<platform::MemoryStatus> noMemory() { return std::nullopt; }
 
 // Saves a grab for a human to look at when ZELVAN_DUMP names a folder.
 void dump(QWidget* w, const QString& name) {
@@ -167,9 +169,9 @@ void TestDialogs::separatorFromLocale() {
 }
 
 void TestDialogs::aboutLayout() {
-    kit::setMemoryQuery(fixedMemory);
+    platform::setMemoryQuery(fixedMemory);
     TForm2 about;
-    kit::setMemoryQuery(nullptr);
+    platform::setMemoryQuery(nullptr);
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(&about));
     QCOMPARE(about.windowTitle(), QString("O Programie ..."));
@@ -213,29 +215,29 @@ void TestDialogs::aboutLayout() {
 }
 
 void TestDialogs::aboutFiguresTakenOnceAtCreation() {
-    kit::setMemoryQuery(fixedMemory);
+    platform::setMemoryQuery(fixedMemory);
     TForm2 about;
-    kit::setMemoryQuery(largestFigure);
+    platform::setMemoryQuery(largestFigure);
     showActive(&about);
     about.close();
     showActive(&about);
-    kit::setMemoryQuery(nullptr);
+    platform::setMemoryQuery(nullptr);
     QCOMPARE(about.Label3->caption(), QString("8,388,609 KB"));
     QCOMPARE(about.Label4->caption(), QString("37 %"));
 }
 
 void TestDialogs::aboutFailedQuery() {
-    kit::setMemoryQuery(noMemory);
+    platform::setMemoryQuery(noMemory);
     TForm2 about;
-    kit::setMemoryQuery(nullptr);
+    platform::setMemoryQuery(nullptr);
     QCOMPARE(about.Label3->caption(), QString("? KB"));
     QCOMPARE(about.Label4->caption(), QString("? %"));
 }
 
 void TestDialogs::aboutTextsDoNotOverlap() {
-    kit::setMemoryQuery(largestFigure);
+    platform::setMemoryQuery(largestFigure);
     TForm2 about;
-    kit::setMemoryQuery(nullptr);
+    platform::setMemoryQuery(nullptr);
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(&about));
     QCOMPARE(about.Label3->caption(), QString("99,999,999 KB"));
@@ -279,9 +281,9 @@ void TestDialogs::aboutFigureInsideWindow() {
     QFETCH(QString, shown);
     static std::uint64_t total;
     total = bytes;
-    kit::setMemoryQuery([] { return std::optional<kit::MemoryStatus>({total, 50}); });
+    platform::setMemoryQuery([] { return std::optional<platform::MemoryStatus>({total, 50}); });
     TForm2 about;
-    kit::setMemoryQuery(nullptr);
+    platform::setMemoryQuery(nullptr);
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(&about));
     QCOMPARE(about.Label3->caption(), shown);

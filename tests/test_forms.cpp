@@ -2,6 +2,7 @@
 #include "forms/unit2.h"
 #include "forms/unit3.h"
 
+#include "app/identity.h"
 #include "art/icons.h"
 #include "art/patterns.h"
 #include "kit/application.h"
@@ -9,9 +10,9 @@
 #include "kit/image.h"
 #include "kit/imagelist.h"
 #include "kit/label.h"
-#include "kit/memory.h"
 #include "kit/statusbar.h"
 #include "kit/timer.h"
+#include "platform/memory.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -95,6 +96,7 @@ private slots:
 
 void TestForms::initTestCase() {
     kit::setUpLook(*qApp);
+    kit::setIdentity(*qApp, app::identity());
     Form1 = new TForm1;
     Form2 = new TForm2;
     Form3 = new TForm3;

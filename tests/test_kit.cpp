@@ -1,9 +1,9 @@
-#include "kit/accesskeys.h"
 #include "kit/application.h"
 #include "kit/format.h"
 #include "kit/image.h"
 #include "kit/imagelist.h"
 #include "kit/label.h"
+#include "kit/menukeys.h"
 #include "kit/statusbar.h"
 #include "kit/timer.h"
 #include "kit/toolbutton.h"
@@ -49,7 +49,10 @@ public:
 class TestKit : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { kit::setUpLook(*qApp); }
+    void initTestCase() {
+        kit::setUpLook(*qApp);
+        kit::setIdentity(*qApp, {QStringLiteral("Zelvan"), {}, {}, {}});
+    }
     void pressesCount_data();
     void pressesCount();
     void pressOutsideDoesNotCount();

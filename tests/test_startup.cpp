@@ -8,8 +8,8 @@
 #include "forms/unit3.h"
 
 #include "kit/application.h"
-#include "kit/memory.h"
 #include "kit/timer.h"
+#include "platform/memory.h"
 
 #include <QAction>
 #include <QScreen>
@@ -19,21 +19,23 @@
 
 #include <stdexcept>
 
-Q_DECLARE_METATYPE(kit::MemoryQuery)
+Q_DECLARE_METATYPE(platform::MemoryQuery)
 
 namespace {
 
 QStringList creationOrder;
 
 // The About window takes its figures while it is created: after the main window, before Help.
-std::optional<kit::MemoryStatus> recordingQuery() {
+std::optional<platform::MemoryStatus> recordingQuery() {
     creationOrder << QString("memory taken: Form1 %1, Form3 %2")
                          .arg(Form1 ? "exists" : "missing", Form3 ? "exists" : "missing");
-    return kit::MemoryStatus{1024 * 1024, 50};
+    return platform::MemoryStatus{1024 * 1024, 50};
 }
 
-std::optional<kit::MemoryStatus> throwingStandard() { throw std::runtime_error("Brak danych"); }
-std::optional<kit::MemoryStatus> throwingOther() { throw 42; }
+std::optional<platform::MemoryStatus> throwingStandard() {
+    throw std::runtime_error("Brak danych");
+}
+std::optional<platform::MemoryStatus> throwingOther() { throw 42; }
 
 char programName[] = "test_startup";
 
@@ -54,10 +56,10 @@ private slots:
 
     void creationFailureEndsTheProgram_data() {
         QTest::addColumn<bool>("timerCannotStart");
-        QTest::addColumn<kit::MemoryQuery>("aboutFigures");
+        QTest::addColumn<platform::MemoryQuery>("aboutFigures");
         QTest::addColumn<QString>("box");
         QTest::newRow("gate timer Qt refuses to start")
-            << true << kit::MemoryQuery{} << "Application Error|Not enough timers available";
+            << true << platform::MemoryQuery{} << "Application Error|Not enough timers available";
         QTest::newRow("std::exception")
             << false << &throwingStandard << "Application Error|Brak danych";
         QTest::newRow("not a std::exception")
@@ -66,16 +68,16 @@ private slots:
 
     void creationFailureEndsTheProgram() {
         QFETCH(bool, timerCannotStart);
-        QFETCH(kit::MemoryQuery, aboutFigures);
+        QFETCH(platform::MemoryQuery, aboutFigures);
         QFETCH(QString, box);
         // A thread that never runs has no event loop, so Qt refuses to start a timer there.
         QThread idle;
         kit::Timer::createInThreadForTesting(timerCannotStart ? &idle : nullptr);
-        kit::setMemoryQuery(aboutFigures);
+        platform::setMemoryQuery(aboutFigures);
         bool ranLoop = false;
         const int code = app::Project1(argc, argv, [&] { ranLoop = true; });
         kit::Timer::createInThreadForTesting(nullptr);
-        kit::setMemoryQuery(nullptr);
+        platform::setMemoryQuery(nullptr);
         QCOMPARE(code, 1);
         QVERIFY(!ranLoop); // the message loop never runs after a failed creation
         QCOMPARE(boxes, QStringList{box});
@@ -83,7 +85,7 @@ private slots:
 
     void normalRunUntilClosedFromMenu() {
         creationOrder.clear();
-        kit::setMemoryQuery(recordingQuery);
+        platform::setMemoryQuery(recordingQuery);
         bool hiddenAtStart = false, mainNotYetShown = false, mainCentred = false, ticking = false;
         const int code = app::Project1(argc, argv, [&] {
             hiddenAtStart = Form2 && Form3 && Form2->isHidden() && Form3->isHidden();
@@ -98,7 +100,7 @@ private slots:
                 Form1->Wyj1->trigger();
             });
         });
-        kit::setMemoryQuery(nullptr);
+        platform::setMemoryQuery(nullptr);
         QCOMPARE(code, 0);
         // Windows are created in order, the About figures taken once at creation.
         QCOMPARE(creationOrder, QStringList{"memory taken: Form1 exists, Form3 missing"});

@@ -11,7 +11,7 @@
 
 class QWidget;
 
-namespace kit {
+namespace platform {
 
 // The platform plugin Qt picks when neither QT_QPA_PLATFORM nor -platform names one.
 QByteArray defaultPlatformName();
@@ -25,4 +25,4 @@ QString displayProblem(const QByteArray& platform, const QStringList& arguments)
 // another client destroyed; Qt itself goes on treating such a window as shown.
 void watchWindowsDestroyedOutside(std::function<void(QWidget* window)> lost);
 
-} // namespace kit
+} // namespace platform

@@ -1,4 +1,4 @@
-#include "kit/accesskeys.h"
+#include "kit/menukeys.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,6 +1,6 @@
-#include "kit/memory.h"
+#include "platform/memory.h"
 
-namespace kit {
+namespace platform {
 
 namespace {
 MemoryQuery current = nullptr;
@@ -10,4 +10,4 @@ std::optional<MemoryStatus> memoryStatus() { return current ? current() : queryM
 
 void setMemoryQuery(MemoryQuery query) { current = query; }
 
-} // namespace kit
+} // namespace platform

@@ -3,11 +3,11 @@
 // (factor 1) nothing changes. It does not decide the layout; that stays the forms'.
 #pragma once
 
-namespace kit {
+namespace app {
 
 // Rounds the screen-derived factor and any factor the user sets in QT_SCALE_FACTOR or
 // QT_SCREEN_SCALE_FACTORS to the nearest whole number, at least 1. Call before the
 // application object is made.
 void useWholeScaleFactors();
 
-} // namespace kit
+} // namespace app

@@ -1,11 +1,12 @@
-// The operating system's memory figures, behind one call so that each platform has its
-// own small implementation. Nothing here formats or caches the figures.
+// The operating system's memory figures, behind one call with one implementation per
+// platform beside this header (memory_linux.cpp, memory_win.cpp). Nothing here formats or
+// caches the figures.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
-namespace kit {
+namespace platform {
 
 struct MemoryStatus {
     std::uint64_t totalPhys = 0; // bytes of physical memory
@@ -20,4 +21,4 @@ using MemoryQuery = std::optional<MemoryStatus> (*)();
 std::optional<MemoryStatus> memoryStatus();
 void setMemoryQuery(MemoryQuery query); // nullptr restores the system query
 
-} // namespace kit
+} // namespace platform

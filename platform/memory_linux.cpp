@@ -1,16 +1,11 @@
-#include "kit/memory.h"
-#include "kit/platform.h"
-
-#include "art/icons.h"
-
-#include <QPixmap>
+#include "platform/memory.h"
 
 #include <sys/sysinfo.h>
 
 #include <cstdio>
 #include <cstring>
 
-namespace kit {
+namespace platform {
 
 namespace {
 
@@ -52,6 +47,4 @@ std::optional<MemoryStatus> queryMemoryStatus() {
     return status;
 }
 
-QIcon programIcon() { return QIcon(QPixmap::fromImage(art::programIcon())); }
-
-} // namespace kit
+} // namespace platform

@@ -1,4 +1,4 @@
-#include "kit/scaling.h"
+#include "app/scaling.h"
 
 #include <QByteArray>
 #include <QGuiApplication>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace kit {
+namespace app {
 
 namespace {
 
@@ -40,4 +40,4 @@ void useWholeScaleFactors() {
         qputenv("QT_SCREEN_SCALE_FACTORS", roundedList(qgetenv("QT_SCREEN_SCALE_FACTORS")));
 }
 
-} // namespace kit
+} // namespace app

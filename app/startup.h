@@ -6,7 +6,7 @@
 
 #include <QStringList>
 
-namespace kit {
+namespace app {
 
 class StartupGuard {
 public:
@@ -27,4 +27,4 @@ private:
 // StartupGuard prints ("zelvan: cannot connect to display \":99\"").
 QString startupFailure(const QStringList& arguments);
 
-} // namespace kit
+} // namespace app

@@ -1,4 +1,4 @@
-#include "kit/windowsystem.h"
+#include "platform/windowsystem.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -8,7 +8,7 @@
 
 #include <xcb/xcb.h>
 
-namespace kit {
+namespace platform {
 
 QByteArray defaultPlatformName() { return QByteArrayLiteral("xcb"); }
 
@@ -80,4 +80,4 @@ void watchWindowsDestroyedOutside(std::function<void(QWidget*)> lost) {
                      [filter] { delete filter; });
 }
 
-} // namespace kit
+} // namespace platform

@@ -1,6 +1,6 @@
-#include "kit/startup.h"
+#include "app/startup.h"
 
-#include "kit/windowsystem.h"
+#include "platform/windowsystem.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace kit {
+namespace app {
 
 namespace {
 
@@ -45,7 +45,7 @@ QByteArray requestedPlatform(const QStringList& arguments) {
     if (names.isEmpty())
         names = qgetenv("QT_QPA_PLATFORM");
     if (names.isEmpty())
-        names = defaultPlatformName();
+        names = platform::defaultPlatformName();
     return names.split(';').first().split(':').first();
 }
 
@@ -117,16 +117,16 @@ void holdOrFail(QtMsgType type, const QMessageLogContext& context, const QString
 QString startupFailure(const QStringList& arguments) {
     const QString program =
         arguments.isEmpty() ? QStringLiteral("zelvan") : QFileInfo(arguments.first()).fileName();
-    const QByteArray platform = requestedPlatform(arguments);
+    const QByteArray plugin = requestedPlatform(arguments);
     const QStringList keys = platformKeys(arguments);
-    if (!keys.contains(QString::fromLocal8Bit(platform).toLower()))
+    if (!keys.contains(QString::fromLocal8Bit(plugin).toLower()))
         return QStringLiteral("%1: unknown platform plugin \"%2\" (installed: %3)")
-            .arg(program, QString::fromLocal8Bit(platform), keys.join(QStringLiteral(", ")));
-    const QString display = displayProblem(platform, arguments);
+            .arg(program, QString::fromLocal8Bit(plugin), keys.join(QStringLiteral(", ")));
+    const QString display = platform::displayProblem(plugin, arguments);
     if (!display.isEmpty())
         return program + QStringLiteral(": ") + display;
     return QStringLiteral("%1: the platform plugin \"%2\" could not be started")
-        .arg(program, QString::fromLocal8Bit(platform));
+        .arg(program, QString::fromLocal8Bit(plugin));
 }
 
 StartupGuard::StartupGuard(int argc, char** argv) {
@@ -158,4 +158,4 @@ void StartupGuard::release() {
     }
 }
 
-} // namespace kit
+} // namespace app

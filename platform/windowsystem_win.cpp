@@ -1,6 +1,6 @@
-#include "kit/windowsystem.h"
+#include "platform/windowsystem.h"
 
-namespace kit {
+namespace platform {
 
 QByteArray defaultPlatformName() { return QByteArrayLiteral("windows"); }
 
@@ -8,4 +8,4 @@ QString displayProblem(const QByteArray&, const QStringList&) { return {}; }
 
 void watchWindowsDestroyedOutside(std::function<void(QWidget*)>) {}
 
-} // namespace kit
+} // namespace platform
