@@ -53,8 +53,10 @@ void Gates::follow(std::optional<Millis> origin, Millis period) {
 
 bool Gates::press(std::uint64_t stamp, Millis handled) {
     const Millis at = m_clock.timeOf(stamp, handled);
-    if (!m_origin || at < endOf(m_running))
+    if (!m_origin || (at < endOf(m_running) && at >= endOf(m_running - 1)))
         return true;
+    if (at < endOf(m_running))
+        return false;
     const Millis since = at - endOf(0);
     ++m_held[since / m_period + 1];
     return false;

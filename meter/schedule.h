@@ -46,9 +46,10 @@ private:
 // Gates on a fixed schedule: the gate timer ticks at origin + k * period (k = 1, 2, ...) and
 // tick k closes the gate that ended kGrace before it. Each press counts in the gate its
 // time falls in: in the running gate (whose count the main window keeps), or held for a
-// later gate when it came in before the running one was closed. A press whose gate was
-// already closed counts in the running gate. Without a schedule (the gate timer stopped)
-// every press counts in the running gate and each tick closes it.
+// later gate when it came in before the running one was closed. A press that comes in
+// after its gate was closed and shown counts nowhere: adding it to another gate would make
+// a second reading wrong. Without a schedule (the gate timer stopped) every press counts
+// in the running gate and each tick closes it.
 class Gates {
 public:
     // Time for input stamped before a gate's end to reach the program before it closes.
@@ -57,7 +58,7 @@ public:
     // input that waited while the program could not run is taken in first.
     static constexpr Millis kOnTime = 10;
     static constexpr Millis kBeat = 20;
-    static constexpr int kMaxBeats = 5;
+    static constexpr int kMaxBeats = 10;
 
     // What a tick handler does: wait `wait` ms and look again, or close `close` gates.
     struct Tick {
@@ -69,7 +70,7 @@ public:
     void follow(std::optional<Millis> origin, Millis period);
 
     // A press with its window-system stamp, handled at `handled`: true when it counts in
-    // the running gate, false when it is held for a later one.
+    // the running gate, false when it is held for a later one or its gate has closed.
     bool press(std::uint64_t stamp, Millis handled);
 
     Tick tick(Millis now);

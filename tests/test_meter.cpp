@@ -352,10 +352,10 @@ void TestMeter::gatesByInputTime_data() {
                                          {P, 2500, 3660}, {P, 3600, 3660}, {T, 0, 3671}}
             << std::vector<int>{3, 2, 1} << 1 << 1;
     }
-    QTest::newRow("a press after its gate closed counts in the running one")
+    QTest::newRow("a press that comes in after its gate closed counts nowhere")
         << std::uint64_t(0)
         << std::vector<Step>{{P, 100, 100}, {T, 0, 1000}, {P, 950, 1005}, {P, 1100, 1100}}
-        << std::vector<int>{1} << 0 << 2;
+        << std::vector<int>{1} << 0 << 1;
     QTest::newRow("no stamps: the time of handling")
         << std::uint64_t(0)
         << std::vector<Step>{{P, -1, 900}, {P, -1, 980}, {P, -1, 1300}, {T, 0, 1300}, {T, 0, 1320}}
@@ -365,9 +365,10 @@ void TestMeter::gatesByInputTime_data() {
         << std::vector<int>{0, 0} << 0 << 0;
     QTest::newRow("late at every look: closes after the last beat")
         << std::uint64_t(0)
-        << std::vector<Step>{{P, 100, 100}, {T, 0, 1100}, {T, 0, 1200}, {T, 0, 1300},
-                             {T, 0, 1400},  {T, 0, 1500}, {T, 0, 1600}}
-        << std::vector<int>{1} << 5 << 0;
+        << std::vector<Step>{{P, 100, 100}, {T, 0, 1100}, {T, 0, 1150}, {T, 0, 1190},
+                             {T, 0, 1230},  {T, 0, 1270}, {T, 0, 1310}, {T, 0, 1350},
+                             {T, 0, 1390},  {T, 0, 1430}, {T, 0, 1470}, {T, 0, 1510}}
+        << std::vector<int>{1} << 10 << 0;
 }
 
 void TestMeter::gatesByInputTime() {
