@@ -11,6 +11,7 @@
 #include "kit/label.h"
 #include "kit/timer.h"
 #include "meter/gate.h"
+#include "meter/reading.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
     const long started = maxRssKb();
 
     FakeControls fake;
+    const meter::CellDrawer drawer = fake.drawer();
     const double pulseFake = nsPerCall(500, rounds, [&] {
         meter::Pulse(fake);
         fake.log.clear(); // the fake's write log is for tests, not for timing
@@ -71,7 +73,7 @@ int main(int argc, char** argv) {
     });
     const double tickFake = nsPerCall(500, rounds, [&] {
         fake.labels[0] = "15";
-        meter::GateTick(fake);
+        meter::ShowReading(meter::LatchGate(fake), drawer);
         fake.log.clear();
     });
     const double pulseForm = nsPerCall(100, rounds, [&] {

@@ -33,10 +33,6 @@ void MeterBinding::setCaption(meter::Label label, const std::string& text) {
     labelOf(label)->setCaption(QString::fromStdString(text));
 }
 
-void MeterBinding::drawGlyph(meter::Cell cell, int index) {
-    pictureOf(cell)->setPicture(m_form.ImageList1->bitmapOf(index));
-}
-
 void MeterBinding::setButtonDown(meter::RangeButton button, bool down) {
     buttonOf(button)->setChecked(down);
 }

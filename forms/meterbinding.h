@@ -21,8 +21,6 @@ public:
 
     std::string caption(meter::Label label) const override;
     void setCaption(meter::Label label, const std::string& text) override;
-    // Draws from the form's glyph list, ImageList1.
-    void drawGlyph(meter::Cell cell, int index) override;
     void setButtonDown(meter::RangeButton button, bool down) override;
     void setItemChecked(meter::RangeItem item, bool checked) override;
     void setPanelText(int panel, const std::string& text) override;

@@ -12,9 +12,13 @@
 #include "kit/connect.h"
 #include "kit/menukeys.h"
 #include "kit/statusbar.h"
+#include "meter/convert.h"
 #include "meter/gate.h"
 #include "meter/ranges.h"
 #include "meter/reading.h"
+
+#include <QCoreApplication>
+#include <QTimer>
 
 #include <utility>
 
@@ -78,11 +82,40 @@ TForm1::TForm1(QWidget* parent) : kit::Form(parent) {
     MakeMainWindowAccessible(*this);
 }
 
+// A press counts in the gate its input time falls in: the running one, kept in Label1, or
+// one that has not started for the meter yet because its tick is still to be handled.
 void TForm1::Image14MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {
-    meter::Pulse(MeterBinding(*this));
+    FollowTimer();
+    if (m_gates.press(Image14->pressTime(), meter::Now()))
+        meter::Pulse(MeterBinding(*this));
 }
 
-void TForm1::Timer1Timer() { ShowReading(meter::LatchGate(MeterBinding(*this)), ImageList1); }
+// Closes every gate that has ended: input already received counts first, and a handler
+// that runs late looks again a beat later. Each gate is latched and shown in turn, so
+// gates that passed while the program was stopped read as they were counted.
+void TForm1::Timer1Timer() {
+    if (Timer1->isEnabled())
+        QCoreApplication::processEvents();
+    FollowTimer();
+    const meter::Gates::Tick tick = m_gates.tick(meter::Now());
+    if (tick.wait > 0) {
+        QTimer::singleShot(static_cast<int>(tick.wait), Qt::PreciseTimer, this,
+                           &TForm1::Timer1Timer);
+        return;
+    }
+    MeterBinding binding(*this);
+    for (std::int64_t i = 0; i < tick.close; ++i) {
+        const std::int32_t held = m_gates.next();
+        ShowReading(meter::LatchGate(binding), ImageList1);
+        if (held > 0)
+            binding.setCaption(meter::Label::Label1, meter::IntToStr(held));
+    }
+}
+
+void TForm1::FollowTimer() {
+    m_gates.follow(Timer1->isEnabled() ? std::optional(Timer1->startedMs()) : std::nullopt,
+                   Timer1->interval());
+}
 
 void TForm1::ToolButton3Click() { meter::SelectRange(MeterBinding(*this), 1); }
 void TForm1::ToolButton4Click() { meter::SelectRange(MeterBinding(*this), 2); }

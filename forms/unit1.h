@@ -5,11 +5,15 @@
 
 #include "kit/form.h"
 
+#include "meter/schedule.h"
+
 #include "ui_unit1.h"
 
 #include <string>
 
-// The components are the generated members, named and ordered as in unit1.ui.
+// The components are the generated members, named and ordered as in unit1.ui. Beside them
+// the form keeps the gate schedule: which gate is running and the presses that came in
+// for the gates after it.
 class TForm1 : public kit::Form, public Ui::TForm1 {
     Q_OBJECT
 public:
@@ -38,6 +42,9 @@ public:
 private:
     void ShowReading(const std::string& Text, const kit::ImageList* GlyphList);
     void DrawCellGlyph(kit::Image* Cell, char32_t Ch, const kit::ImageList* GlyphList);
+    void FollowTimer();
+
+    meter::Gates m_gates;
 };
 
 extern TForm1* Form1;

@@ -21,6 +21,7 @@ void Image::paintEvent(QPaintEvent*) {
 }
 
 void Image::mousePressEvent(QMouseEvent* event) {
+    m_pressTime = event->timestamp();
     emit mouseDown(event->button(), event->modifiers(), event->position().toPoint());
 }
 

@@ -15,6 +15,9 @@ public:
     // The control takes the new bitmap; the one it held before is released.
     void setPicture(const QImage& picture);
     const QImage& picture() const { return m_picture; }
+    // The window system's time of the press being reported, in its own milliseconds;
+    // 0 when it gave none.
+    quint64 pressTime() const { return m_pressTime; }
 
 signals:
     void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
@@ -27,6 +30,7 @@ protected:
 
 private:
     QImage m_picture;
+    quint64 m_pressTime = 0;
 };
 
 } // namespace kit

@@ -1,5 +1,6 @@
 #include "kit/timer.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace kit {
@@ -10,14 +11,14 @@ QThread* timerThread = nullptr;
 
 Timer::Timer(QObject* parent) : QObject(parent) {
     m_timer.setTimerType(Qt::PreciseTimer);
-    m_timer.setInterval(1000);
-    connect(&m_timer, &QTimer::timeout, this, &Timer::timer);
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &Timer::fire);
     if (timerThread)
         m_timer.moveToThread(timerThread);
 }
 
 void Timer::setInterval(int ms) {
-    m_timer.setInterval(ms);
+    m_interval = ms;
     restart();
 }
 
@@ -26,17 +27,44 @@ void Timer::setEnabled(bool enabled) {
     restart();
 }
 
+std::int64_t Timer::startedMs() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(m_start.time_since_epoch())
+        .count();
+}
+
 void Timer::restart() {
     m_timer.stop();
-    if (!m_enabled || m_timer.interval() <= 0)
+    if (!m_enabled || m_interval <= 0)
         return;
+    m_start = Clock::now();
+    m_due = m_start + std::chrono::milliseconds(m_interval);
     // A start Qt refused leaves QTimer with timer id 0, which it still reports as active.
-    m_timer.start();
+    arm();
     if (m_timer.timerId() <= 0) {
         m_timer.stop();
         m_enabled = false;
         throw std::runtime_error("Not enough timers available");
     }
+}
+
+// Qt's timer takes whole milliseconds; rounding up never lets it fire before the due time.
+void Timer::arm() {
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(m_due - Clock::now()).count();
+    m_timer.start(static_cast<int>(std::max<decltype(wait)>(wait, 0)));
+}
+
+// The next tick is set before this one is delivered, so a handler that throws does not
+// stop the timer.
+void Timer::fire() {
+    const Clock::time_point now = Clock::now();
+    if (now < m_due) {
+        arm();
+        return;
+    }
+    const std::chrono::milliseconds period(m_interval);
+    m_due += period * ((now - m_due) / period + 1);
+    arm();
+    emit timer();
 }
 
 void Timer::createInThreadForTesting(QThread* thread) { timerThread = thread; }

@@ -1,9 +1,15 @@
 // A periodic timer in the shape the forms use: an interval and an Enabled switch, ticks
-// delivered as events. It keeps precise time and reports a start it could not make.
+// delivered as events. Its ticks keep a fixed schedule from the moment it was enabled, on
+// the monotonic clock: a late tick does not move the next one, and ticks that fell due
+// while the program could not run are not delivered one after another. It reports a start
+// it could not make.
 #pragma once
 
 #include <QObject>
 #include <QTimer>
+
+#include <chrono>
+#include <cstdint>
 
 class QThread;
 
@@ -16,13 +22,17 @@ class Timer : public QObject {
 public:
     explicit Timer(QObject* parent = nullptr);
 
-    int interval() const { return m_timer.interval(); }
+    int interval() const { return m_interval; }
     void setInterval(int ms);
     bool isEnabled() const { return m_enabled; }
     // Enabling a timer the system cannot start throws "Not enough timers available".
     void setEnabled(bool enabled);
     bool isActive() const { return m_timer.isActive(); }
     Qt::TimerType timerType() const { return m_timer.timerType(); }
+
+    // Where the schedule began, in milliseconds of the monotonic clock
+    // (std::chrono::steady_clock): tick k falls due k intervals later.
+    std::int64_t startedMs() const;
 
     // Test seam: timers created while a thread is set run in that thread. One that has not
     // been started has no event loop, so Qt really refuses to start them there.
@@ -32,10 +42,17 @@ signals:
     void timer();
 
 private:
-    void restart();
+    using Clock = std::chrono::steady_clock;
 
-    QTimer m_timer;
+    void restart();
+    void arm();
+    void fire();
+
+    QTimer m_timer; // single shot, set for the next tick
+    int m_interval = 1000;
     bool m_enabled = false;
+    Clock::time_point m_start;
+    Clock::time_point m_due;
 };
 
 } // namespace kit

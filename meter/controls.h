@@ -38,10 +38,6 @@ public:
     virtual std::string caption(Label label) const = 0;
     virtual void setCaption(Label label, const std::string& text) = 0;
 
-    // Gives the cell a fresh bitmap with glyph `index` of the glyph list drawn into it;
-    // the bitmap the cell held before is released.
-    virtual void drawGlyph(Cell cell, int index) = 0;
-
     virtual void setButtonDown(RangeButton button, bool down) = 0;
     virtual void setItemChecked(RangeItem item, bool checked) = 0;
     virtual void setPanelText(int panel, const std::string& text) = 0;

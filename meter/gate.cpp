@@ -1,7 +1,6 @@
 #include "meter/gate.h"
 
 #include "meter/convert.h"
-#include "meter/reading.h"
 
 #include <limits>
 
@@ -21,7 +20,5 @@ std::string LatchGate(Controls& controls) {
     controls.setCaption(Label::Label1, "0");
     return current < previous ? controls.caption(Label::Label3) : latched;
 }
-
-void GateTick(Controls& controls) { ShowReading(controls, LatchGate(controls)); }
 
 } // namespace meter

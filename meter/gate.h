@@ -1,5 +1,5 @@
-// The pulse counter and the 1000 ms gate: a pulse adds one to the running count, a tick
-// latches it and shows it. Timing and event delivery belong to the main window, not here.
+// The pulse counter and the gate's latch: a pulse adds one to the running count, closing a
+// gate latches it. Which gate a press belongs to is schedule.h's; showing is the window's.
 #pragma once
 
 #include "meter/controls.h"
@@ -14,9 +14,6 @@ void Pulse(Controls& controls);
 // Latches the running count into Label2, restarts the count, and returns the text to
 // show: the new count, or the blank pattern when the count fell.
 std::string LatchGate(Controls& controls);
-
-// LatchGate followed by ShowReading of its result.
-void GateTick(Controls& controls);
 
 // For controls made on the spot, as the main window's handlers do.
 inline void Pulse(Controls&& controls) { Pulse(controls); }

@@ -44,12 +44,4 @@ void ShowReading(const std::string& text, const CellDrawer& drawCellGlyph) {
     drawCellGlyph(Cell::Image4, chars[n - 1]);
 }
 
-void ShowReading(Controls& controls, const std::string& text) {
-    ShowReading(text, [&controls](Cell cell, char32_t ch) { DrawCellGlyph(controls, cell, ch); });
-}
-
-void DrawCellGlyph(Controls& controls, Cell cell, char32_t ch) {
-    controls.drawGlyph(cell, GlyphIndexOf(ch));
-}
-
 } // namespace meter

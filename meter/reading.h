@@ -20,9 +20,4 @@ int GlyphIndexOf(char32_t ch);
 using CellDrawer = std::function<void(Cell cell, char32_t ch)>;
 void ShowReading(const std::string& text, const CellDrawer& drawCellGlyph);
 
-// ShowReading drawing through DrawCellGlyph on `controls`.
-void ShowReading(Controls& controls, const std::string& text);
-
-void DrawCellGlyph(Controls& controls, Cell cell, char32_t ch);
-
 } // namespace meter

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "meter/controls.h"
+#include "meter/reading.h"
 
 #include <array>
 #include <string>
@@ -24,9 +25,12 @@ struct FakeControls : meter::Controls {
         labels[meter::toIndex(l)] = text;
         log.push_back("caption" + std::to_string(meter::toIndex(l) + 1));
     }
-    void drawGlyph(meter::Cell c, int index) override {
-        cells[meter::toIndex(c)] = index;
-        ++draws;
+    // Draws into `cells` as the main window's DrawCellGlyph draws into its display cells.
+    meter::CellDrawer drawer() {
+        return [this](meter::Cell c, char32_t ch) {
+            cells[meter::toIndex(c)] = meter::GlyphIndexOf(ch);
+            ++draws;
+        };
     }
     void setButtonDown(meter::RangeButton b, bool d) override {
         down[meter::toIndex(b)] = d;

@@ -12,6 +12,7 @@
 #include "kit/label.h"
 #include "kit/statusbar.h"
 #include "kit/timer.h"
+#include "meter/schedule.h"
 #include "platform/memory.h"
 
 #include <QAccessible>
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -83,6 +85,7 @@ private slots:
     void menuAccessKeys_data();
     void menuAccessKeys();
     void countingThroughTheWindow();
+    void lateTickCountsByInputTime();
     void readingWithRangeSix();
     void readmePicture();
     void helpTwiceIsOneWindow();
@@ -341,6 +344,37 @@ void TestForms::countingThroughTheWindow() {
     QCOMPARE(grabbed(Form1->Image4), art::glyph(5).convertToFormat(QImage::Format_RGB32));
     QCOMPARE(grabbed(Form1->Image3),
              art::cellPicture(art::CellPicture::Blank).convertToFormat(QImage::Format_RGB32));
+}
+
+// With the gate timer running, the program busy past the end of the first gate while
+// presses come in: each counts in the gate its input time falls in, and the late tick
+// closes the first gate at its scheduled end. The presses carry times on the monotonic
+// clock, as X11's do.
+void TestForms::lateTickCountsByInputTime() {
+    Form1->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    Form1->Label1->setCaption("0");
+    Form1->Label2->setCaption("0");
+    const auto press = [](qint64 at) {
+        const QPointF p(100, 30);
+        QMouseEvent event(QEvent::MouseButtonPress, p, Form1->Image14->mapToGlobal(p),
+                          Qt::LeftButton, Qt::LeftButton, {});
+        event.setTimestamp(quint64(at));
+        QApplication::sendEvent(Form1->Image14, &event);
+    };
+    Form1->Timer1->setEnabled(true);
+    const qint64 tick = Form1->Timer1->startedMs() + 1000;
+    press(meter::Now());
+    const qint64 end = tick - meter::Gates::kGrace;
+    while (meter::Now() < tick + 100) {
+    }
+    for (const qint64 at : {end - 60, end - 1, end, end + 100})
+        press(at);
+    QCOMPARE(Form1->Label1->caption(), QString("3")); // the last two wait for their gate
+    QTRY_COMPARE(Form1->Label2->caption(), QString("3"));
+    QCOMPARE(Form1->Label1->caption(), QString("2"));
+    QCOMPARE(grabbed(Form1->Image4), art::glyph(3).convertToFormat(QImage::Format_RGB32));
+    Form1->Timer1->setEnabled(false);
 }
 
 void TestForms::readingWithRangeSix() {

@@ -4,12 +4,30 @@
 #include "meter/gate.h"
 #include "meter/ranges.h"
 #include "meter/reading.h"
+#include "meter/schedule.h"
 
 #include <QtTest>
 
 using meter::Label;
+using meter::Millis;
+
+// One event for the gate schedule: a press that happened at `at` (no stamp when `at` is
+// negative) and was handled at `handled`, or a tick handler running at `handled`.
+struct Step {
+    enum Kind { Press, Tick } kind;
+    Millis at;
+    Millis handled;
+};
+// An input event for the input clock: its stamp as given and when it was handled.
+struct Stamped {
+    std::uint64_t stamp;
+    Millis handled;
+};
 
 Q_DECLARE_METATYPE(std::vector<int>)
+Q_DECLARE_METATYPE(std::vector<Step>)
+Q_DECLARE_METATYPE(std::vector<Stamped>)
+Q_DECLARE_METATYPE(std::vector<Millis>)
 
 namespace {
 constexpr int U = FakeControls::kUntouched;
@@ -19,6 +37,9 @@ void press(FakeControls& c, int times) {
     for (int i = 0; i < times; ++i)
         meter::Pulse(c);
 }
+
+// One gate closed as the main window's tick closes it: latched, then shown.
+void closeGate(FakeControls& c) { meter::ShowReading(meter::LatchGate(c), c.drawer()); }
 } // namespace
 
 class TestMeter : public QObject {
@@ -38,6 +59,10 @@ private slots:
     void badCaptionRaisesAndKeepsState_data();
     void badCaptionRaisesAndKeepsState();
     void countSaturatesAtLimit();
+    void inputClock_data();
+    void inputClock();
+    void gatesByInputTime_data();
+    void gatesByInputTime();
 };
 
 // Each row: presses per gate, then the (tens, units) glyphs after each tick.
@@ -60,7 +85,7 @@ void TestMeter::gateSequences() {
     FakeControls c;
     for (std::size_t g = 0; g < counts.size(); ++g) {
         press(c, counts[g]);
-        meter::GateTick(c);
+        closeGate(c);
         QCOMPARE(c.labels[1], std::to_string(counts[g]));
         QCOMPARE(c.labels[0], std::string("0"));
         QCOMPARE(c.cells[0], expected[2 * g]);
@@ -104,7 +129,7 @@ void TestMeter::showReading() {
     QFETCH(int, draws);
     FakeControls c;
     c.cells = {8, 8};
-    meter::ShowReading(c, text.toStdString());
+    meter::ShowReading(text.toStdString(), c.drawer());
     QCOMPARE(c.cells[0], tens);
     QCOMPARE(c.cells[1], units);
     QCOMPARE(c.draws, draws);
@@ -234,7 +259,7 @@ void TestMeter::badCaptionRaisesAndKeepsState() {
     c.labels[static_cast<std::size_t>(label)] = "abc";
     const FakeControls before = c;
     try {
-        onPulse ? meter::Pulse(c) : meter::GateTick(c);
+        onPulse ? meter::Pulse(c) : closeGate(c);
         QFAIL("no error raised");
     } catch (const meter::ConvertError& e) {
         QCOMPARE(std::string(e.what()), std::string("'abc' is not a valid integer value"));
@@ -249,10 +274,135 @@ void TestMeter::countSaturatesAtLimit() {
     c.labels[0] = "2147483646";
     press(c, 3);
     QCOMPARE(c.labels[0], std::string("2147483647"));
-    meter::GateTick(c);
+    closeGate(c);
     QCOMPARE(c.labels[1], std::string("2147483647"));
     QCOMPARE(c.cells[0], 4);
     QCOMPARE(c.cells[1], 7);
+}
+
+void TestMeter::inputClock_data() {
+    QTest::addColumn<std::vector<Stamped>>("events");
+    QTest::addColumn<std::vector<Millis>>("times"); // on the gate clock
+    constexpr std::uint64_t wrap = std::uint64_t(1) << 32;
+    QTest::newRow("smallest lag is the offset")
+        << std::vector<Stamped>{{1000, 5002}, {1500, 5501}, {2000, 6010}, {2100, 6600}}
+        << std::vector<Millis>{5002, 5501, 6001, 6101};
+    QTest::newRow("handled late keeps its own time")
+        << std::vector<Stamped>{{70, 100}, {900, 1250}, {950, 1250}, {1300, 1300}}
+        << std::vector<Millis>{100, 930, 980, 1300};
+    QTest::newRow("32-bit wrap, and stamps wider than 32 bits")
+        << std::vector<Stamped>{{wrap - 16, 5000}, {16, 5032}, {48, 5100}, {wrap + 80, 5200}}
+        << std::vector<Millis>{5000, 5032, 5064, 5096};
+    QTest::newRow("no stamp: the time of handling")
+        << std::vector<Stamped>{{0, 7000}, {100, 7001}, {0, 7500}, {300, 7300}}
+        << std::vector<Millis>{7000, 7001, 7500, 7201};
+    QTest::newRow("base jumps ahead")
+        << std::vector<Stamped>{{1000, 1000}, {1200, 1200}, {900000, 1400}, {900100, 1550}}
+        << std::vector<Millis>{1000, 1200, 1400, 1500};
+    QTest::newRow("base jumps back")
+        << std::vector<Stamped>{{900000, 1000}, {900200, 1200}, {500, 1400}, {600, 1550}}
+        << std::vector<Millis>{1000, 1200, 1400, 1500};
+    // Back by 300 ms across a quiet gap: times come out early until the lags of a whole
+    // stretch have stayed above the estimate.
+    QTest::newRow("base moves back a little")
+        << std::vector<Stamped>{{1000, 1000},
+                                {5700, 6000},
+                                {10700, 11000},
+                                {20700, 21000},
+                                {20800, 21100}}
+        << std::vector<Millis>{1000, 5700, 10700, 21000, 21100};
+}
+
+void TestMeter::inputClock() {
+    QFETCH(std::vector<Stamped>, events);
+    QFETCH(std::vector<Millis>, times);
+    meter::InputClock clock;
+    for (std::size_t i = 0; i < events.size(); ++i)
+        QCOMPARE(clock.timeOf(events[i].stamp, events[i].handled), times[i]);
+}
+
+// The schedule ticks at k * 1000 ms: gate k runs from k * 1000 - 1040 to k * 1000 - 40.
+// Stamps are the press times plus `base`, so that the window system's clock has its own
+// zero. The driver does what the main window does: a press for the running gate adds to
+// its count, a tick closes the gates it is told to and starts the next with what was held.
+void TestMeter::gatesByInputTime_data() {
+    QTest::addColumn<std::uint64_t>("base");
+    QTest::addColumn<std::vector<Step>>("steps");
+    QTest::addColumn<std::vector<int>>("closed"); // counts of the closed gates, in order
+    QTest::addColumn<int>("waits");               // times a handler looked again later
+    QTest::addColumn<int>("running");             // count of the running gate at the end
+    const auto P = Step::Press;
+    const auto T = Step::Tick;
+    const std::uint64_t wrap = (std::uint64_t(1) << 32) - 1500;
+    for (const auto& [name, base] : {std::pair{"", std::uint64_t(0)}, {", clock wraps", wrap}}) {
+        QTest::addRow("on time%s", name)
+            << base << std::vector<Step>{{P, 100, 100}, {P, 500, 501},   {P, 959, 960},
+                                         {T, 0, 1000},  {P, 1500, 1500}, {T, 0, 2001}}
+            << std::vector<int>{3, 1} << 0 << 0;
+        QTest::addRow("late handler, presses straddling the end%s", name)
+            << base
+            << std::vector<Step>{{P, 100, 100},   {P, 900, 1250}, {P, 959, 1250}, {P, 960, 1250},
+                                 {P, 1200, 1250}, {T, 0, 1300},   {T, 0, 1320},   {P, 1330, 1330}}
+            << std::vector<int>{3} << 1 << 3;
+        // Stopped from 600 to 3650: the presses queued meanwhile come in before the tick
+        // handler looks again, and the gates that passed close in order with their counts.
+        QTest::addRow("stopped for three seconds%s", name)
+            << base << std::vector<Step>{{P, 100, 100},   {P, 500, 500},   {P, 700, 3650},
+                                         {P, 1700, 3650}, {P, 1800, 3650}, {T, 0, 3651},
+                                         {P, 2500, 3660}, {P, 3600, 3660}, {T, 0, 3671}}
+            << std::vector<int>{3, 2, 1} << 1 << 1;
+    }
+    QTest::newRow("a press that comes in after its gate closed counts nowhere")
+        << std::uint64_t(0)
+        << std::vector<Step>{{P, 100, 100}, {T, 0, 1000}, {P, 950, 1005}, {P, 1100, 1100}}
+        << std::vector<int>{1} << 0 << 1;
+    QTest::newRow("no stamps: the time of handling")
+        << std::uint64_t(0)
+        << std::vector<Step>{{P, -1, 900}, {P, -1, 980}, {P, -1, 1300}, {T, 0, 1300}, {T, 0, 1320}}
+        << std::vector<int>{1} << 1 << 2;
+    QTest::newRow("no presses, and a handler with nothing due")
+        << std::uint64_t(0) << std::vector<Step>{{T, 0, 500}, {T, 0, 1000}, {T, 0, 2000}}
+        << std::vector<int>{0, 0} << 0 << 0;
+    QTest::newRow("late at every look: closes after the last beat")
+        << std::uint64_t(0)
+        << std::vector<Step>{{P, 100, 100}, {T, 0, 1100}, {T, 0, 1150}, {T, 0, 1190},
+                             {T, 0, 1230},  {T, 0, 1270}, {T, 0, 1310}, {T, 0, 1350},
+                             {T, 0, 1390},  {T, 0, 1430}, {T, 0, 1470}, {T, 0, 1510}}
+        << std::vector<int>{1} << 10 << 0;
+}
+
+void TestMeter::gatesByInputTime() {
+    QFETCH(std::uint64_t, base);
+    QFETCH(std::vector<Step>, steps);
+    QFETCH(std::vector<int>, closed);
+    QFETCH(int, waits);
+    QFETCH(int, running);
+    meter::Gates gates;
+    gates.follow(Millis(0), 1000);
+    std::vector<int> got;
+    int waited = 0;
+    int count = 0;
+    for (const Step& s : steps) {
+        if (s.kind == Step::Press) {
+            const std::uint64_t stamp = s.at < 0 ? 0 : std::uint64_t(s.at) + base;
+            count += gates.press(stamp, s.handled) ? 1 : 0;
+            continue;
+        }
+        const meter::Gates::Tick tick = gates.tick(s.handled);
+        waited += tick.wait > 0;
+        QCOMPARE(tick.wait > 0, tick.close == 0 && tick.wait == meter::Gates::kBeat);
+        for (std::int64_t i = 0; i < tick.close; ++i) {
+            got.push_back(count);
+            count = gates.next();
+        }
+    }
+    QCOMPARE(got, closed);
+    QCOMPARE(waited, waits);
+    QCOMPARE(count, running);
+    // Without a schedule every press counts and each tick closes the running gate.
+    gates.follow(std::nullopt, 1000);
+    QVERIFY(gates.press(1, 5000));
+    QCOMPARE(gates.tick(5001).close, 1);
 }
 
 QTEST_APPLESS_MAIN(TestMeter)

@@ -24,6 +24,8 @@ TEST_PKGS="$TEST_PKGS dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0"
 TEST_PKGS="$TEST_PKGS weston"
 # The start-up benchmark: watching windows over X for their first frame.
 TEST_PKGS="$TEST_PKGS libxcb-damage0-dev"
+# The loaded-machine benchmark and test: a pulse train clicked through XTest.
+TEST_PKGS="$TEST_PKGS libxcb-xtest0-dev"
 # The suite also runs under the locales our users have: Polish, German and plain C.
 TEST_LOCALES="pl_PL.UTF-8 de_DE.UTF-8"
 

@@ -1,0 +1,297 @@
+// The meter on a loaded machine, watched from outside: the real program on a private Xvfb,
+// a steady pulse train clicked onto its target field through XTest, busy loops beside it,
+// and the display read back from the screen's pixels every 50 ms. Prints the share of
+// samples that show the right count. The X server, the pulse source and the sampler run at
+// real-time priority where the system allows it (as root), the program and the loops not.
+//   ./build-release/bench/bench_loaded [--rate HZ] [--busy N] [--seconds S]
+//       [--stop MS --every MS] [--require PERCENT] [--program PATH] [--short]
+// --stop stops the program (SIGSTOP) for MS every --every ms, then lets it go on
+// (SIGCONT); --require makes the run fail below that share of right samples.
+#include "benchutil.h"
+
+#include "displaycell.h"
+
+#include <QImage>
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <map>
+#include <thread>
+
+namespace {
+
+struct Options {
+    int rate = 17;
+    int busy = 16;
+    int seconds = 40;
+    int stopMs = 0;
+    int everyMs = 1300;
+    double require = -1;
+    std::string program = ZELVAN_PROGRAM;
+};
+
+std::string stringOption(int argc, char** argv, const char* name, std::string fallback) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0)
+            return argv[i + 1];
+    return fallback;
+}
+
+timespec timespecOf(std::int64_t ns) { return {time_t(ns / 1000000000), long(ns % 1000000000)}; }
+
+std::int64_t monotonicNs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return std::int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+void sleepUntil(std::int64_t ns) {
+    const timespec t = timespecOf(ns);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+    }
+}
+
+bool realTime(int priority) {
+    sched_param p{};
+    p.sched_priority = priority;
+    return pthread_setschedparam(pthread_self(), SCHED_FIFO, &p) == 0;
+}
+
+// A child that runs at normal priority whatever its parent runs at.
+pid_t spawn(const std::vector<std::string>& args, const std::string& display, bool keepPriority) {
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    if (!keepPriority) {
+        sched_param p{};
+        sched_setscheduler(0, SCHED_OTHER, &p);
+    }
+    if (!display.empty()) {
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+    }
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+}
+
+pid_t busyLoop() {
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    sched_param p{};
+    sched_setscheduler(0, SCHED_OTHER, &p);
+    for (volatile unsigned long n = 0;; n = n + 1) {
+    }
+}
+
+// Starts Xvfb on a free display; returns its number, or -1.
+int startServer(pid_t& pid) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        const int devnull = ::open("/dev/null", O_WRONLY);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "1024x768x24",
+               "-nolisten", "tcp", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    char text[32] = {};
+    std::size_t got = 0;
+    while (got < sizeof text - 1) {
+        const ssize_t n = read(fds[0], text + got, sizeof text - 1 - got);
+        if (n <= 0)
+            break;
+        got += std::size_t(n);
+        if (std::strchr(text, '\n'))
+            break;
+    }
+    close(fds[0]);
+    return got ? std::atoi(text) : -1;
+}
+
+class Screen {
+public:
+    explicit Screen(const std::string& display) {
+        m_c = xcb_connect(display.c_str(), nullptr);
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+    }
+    ~Screen() { xcb_disconnect(m_c); }
+    bool ok() const { return !xcb_connection_has_error(m_c); }
+
+    QImage grab(int x, int y, int w, int h) const {
+        xcb_get_image_reply_t* r = xcb_get_image_reply(
+            m_c,
+            xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, std::int16_t(x), std::int16_t(y),
+                          std::uint16_t(w), std::uint16_t(h), ~0u),
+            nullptr);
+        if (!r)
+            return {};
+        const QImage image =
+            QImage(xcb_get_image_data(r), w, h, w * 4, QImage::Format_RGB32).copy();
+        std::free(r);
+        return image;
+    }
+
+    // The target field's top-left corner: its frame's top edge is a run of 205 cyan pixels
+    // two pixels in from the corner.
+    QPoint findTargetField() const {
+        const QImage screen = grab(0, 0, 1024, 768);
+        for (int y = 0; y < screen.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
+            int run = 0;
+            for (int x = 0; x < screen.width(); ++x) {
+                run = (line[x] & 0xFFFFFF) == 0x00FFFF ? run + 1 : 0;
+                if (run == 205)
+                    return QPoint(x - 204 - 2, y - 2);
+            }
+        }
+        return QPoint(-1, -1);
+    }
+
+    void fake(std::uint8_t type, std::uint8_t detail, int x = 0, int y = 0) {
+        xcb_test_fake_input(m_c, type, detail, XCB_CURRENT_TIME, m_root, std::int16_t(x),
+                            std::int16_t(y), 0);
+        xcb_flush(m_c);
+    }
+
+private:
+    xcb_connection_t* m_c;
+    xcb_window_t m_root;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const bool brief = bench::shortRun(argc, argv);
+    Options o;
+    o.rate = int(bench::longOption(argc, argv, "--rate", o.rate));
+    o.busy = int(bench::longOption(argc, argv, "--busy", brief ? 2 : o.busy));
+    o.seconds = int(bench::longOption(argc, argv, "--seconds", brief ? 3 : o.seconds));
+    o.stopMs = int(bench::longOption(argc, argv, "--stop", o.stopMs));
+    o.everyMs = int(bench::longOption(argc, argv, "--every", o.everyMs));
+    o.require = std::atof(stringOption(argc, argv, "--require", "-1").c_str());
+    o.program = stringOption(argc, argv, "--program", o.program);
+
+    // Children inherit the scheduling class: Xvfb keeps it, the rest drop it.
+    const bool rt = realTime(20);
+    pid_t server = 0;
+    const int number = startServer(server);
+    if (number < 0) {
+        std::fprintf(stderr, "bench_loaded: Xvfb did not start\n");
+        return 2;
+    }
+    const std::string display = ":" + std::to_string(number);
+    std::vector<pid_t> children{server};
+    const auto finish = [&](int code) {
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            kill(*it, SIGCONT);
+            kill(*it, SIGKILL);
+            waitpid(*it, nullptr, 0);
+        }
+        return code;
+    };
+    const pid_t program = spawn({o.program}, display, false);
+    children.push_back(program);
+
+    Screen screen(display);
+    QPoint field(-1, -1);
+    const auto appeared = bench::Clock::now();
+    while (screen.ok() && field.x() < 0 && bench::msSince(appeared) < 15000) {
+        usleep(100000);
+        field = screen.findTargetField();
+    }
+    if (field.x() < 0) {
+        std::fprintf(stderr, "bench_loaded: the target field never appeared\n");
+        return finish(2);
+    }
+    const QPoint cells = field + QPoint(8 + 8 + 40, -56 + 8); // tens and units cells
+    for (int i = 0; i < o.busy; ++i)
+        children.push_back(busyLoop());
+
+    std::printf("%d Hz on the target field, %d busy loops, X server, source and sampler at "
+                "real-time priority: %s\n",
+                o.rate, o.busy, rt ? "yes" : "no (not permitted)");
+    if (o.stopMs > 0)
+        std::printf("the program stopped for %d ms every %d ms\n", o.stopMs, o.everyMs);
+    std::fflush(stdout);
+
+    std::atomic<bool> running{true};
+    std::thread source([&] {
+        realTime(30);
+        Screen input(display);
+        input.fake(XCB_MOTION_NOTIFY, 0, field.x() + 60, field.y() + 20);
+        const std::int64_t period = 1000000000LL / o.rate;
+        const std::int64_t start = monotonicNs() + 100000000;
+        for (std::int64_t i = 0; running; ++i) {
+            sleepUntil(start + i * period);
+            input.fake(XCB_BUTTON_PRESS, 1);
+            input.fake(XCB_BUTTON_RELEASE, 1);
+        }
+    });
+    std::thread stopper;
+    if (o.stopMs > 0)
+        stopper = std::thread([&] {
+            realTime(30);
+            const std::int64_t start = monotonicNs();
+            for (std::int64_t i = 1; running; ++i) {
+                sleepUntil(start + i * std::int64_t(o.everyMs) * 1000000);
+                kill(program, SIGSTOP);
+                sleepUntil(start + (i * std::int64_t(o.everyMs) + o.stopMs) * 1000000);
+                kill(program, SIGCONT);
+            }
+        });
+
+    // Two full gates after the signal starts before the first sample counts.
+    const std::string wanted = std::to_string(o.rate % 100);
+    std::map<std::string, int> seen;
+    const std::int64_t first = monotonicNs() + 3000000000LL;
+    const int samples = o.seconds * 20;
+    for (int i = 0; i < samples; ++i) {
+        sleepUntil(first + std::int64_t(i) * 50000000);
+        const QImage pair = screen.grab(cells.x(), cells.y(), 36, 22);
+        const QString shown =
+            readCell(pair.copy(0, 0, 16, 22)) + readCell(pair.copy(20, 0, 16, 22));
+        ++seen[shown.toStdString()];
+    }
+    running = false;
+    source.join();
+    if (stopper.joinable())
+        stopper.join();
+    finish(0);
+
+    const int right = seen[wanted];
+    const double share = 100.0 * right / samples;
+    std::printf("%d samples, one every 50 ms: \"%s\" in %d = %.1f %%\n", samples, wanted.c_str(),
+                right, share);
+    std::printf("readings seen:");
+    for (const auto& [text, n] : seen)
+        if (n)
+            std::printf(" \"%s\" %d", text.c_str(), n);
+    std::printf("\nload average at the end %s\n", bench::loadAverage().c_str());
+    if (o.require >= 0) {
+        std::printf("required %.1f %%: %s\n", o.require, share >= o.require ? "met" : "NOT met");
+        return share >= o.require ? 0 : 1;
+    }
+    return brief && seen.size() == 1 && seen.begin()->first == "??" ? 1 : 0;
+}
