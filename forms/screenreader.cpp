@@ -1,4 +1,4 @@
-#include "forms/mainaccess.h"
+#include "forms/screenreader.h"
 
 #include "forms/meterbinding.h"
 #include "forms/unit1.h"
@@ -8,38 +8,13 @@
 #include "art/patterns.h"
 #include "kit/accessible.h"
 #include "kit/image.h"
-#include "kit/imagelist.h"
 #include "meter/ranges.h"
-#include "meter/reading.h"
 #include "meter/spoken.h"
 
 #include <QPlainTextEdit>
 
 #include <algorithm>
-#include <optional>
-#include <utility>
 #include <vector>
-
-namespace {
-
-// Every picture a display cell can show, with the character it reads as.
-std::vector<std::pair<QImage, char>> knownPictures(const kit::ImageList& glyphs) {
-    std::vector<std::pair<QImage, char>> known;
-    for (int i = 0; i < glyphs.count(); ++i)
-        known.emplace_back(glyphs.bitmapOf(i), i < 10 ? static_cast<char>('0' + i)
-                                               : i == meter::kCommaGlyph ? ','
-                                                                         : ' ');
-    using art::CellPicture;
-    const std::pair<CellPicture, char> fixed[] = {
-        {CellPicture::F, 'F'},     {CellPicture::Equals, '='}, {CellPicture::H, 'H'},
-        {CellPicture::z, 'z'},     {CellPicture::k, 'k'},      {CellPicture::M, 'M'},
-        {CellPicture::Blank, ' '}, {CellPicture::Zero, '0'}};
-    for (const auto& [cell, ch] : fixed)
-        known.emplace_back(art::cellPicture(cell), ch);
-    return known;
-}
-
-} // namespace
 
 std::string DisplayShows(const TForm1& form) {
     const kit::Image* positions[] = {form.Image1, form.Image2, form.Image3,
@@ -51,13 +26,10 @@ std::string DisplayShows(const TForm1& form) {
     for (const auto& [overlay, position] : overlays)
         if (!overlay->isHidden())
             positions[position] = overlay;
-    const std::vector<std::pair<QImage, char>> known = knownPictures(*form.ImageList1);
     std::string shown;
     for (const kit::Image* cell : positions) {
-        const auto match = std::find_if(known.begin(), known.end(), [cell](const auto& k) {
-            return k.first == cell->picture();
-        });
-        shown += cell->picture().isNull() ? ' ' : match != known.end() ? match->second : '?';
+        const art::CellReading* reading = art::readCellPicture(cell->picture());
+        shown += cell->picture().isNull() ? ' ' : reading ? reading->shows : '?';
     }
     return shown;
 }

@@ -1,7 +1,7 @@
 #include "forms/unit2.h"
 
 #include "art/icons.h"
-#include "forms/mainaccess.h"
+#include "forms/screenreader.h"
 #include "kit/connect.h"
 #include "kit/format.h"
 #include "kit/memory.h"

@@ -1,6 +1,6 @@
 #include "forms/unit3.h"
 
-#include "forms/mainaccess.h"
+#include "forms/screenreader.h"
 #include "kit/connect.h"
 
 TForm3* Form3 = nullptr;
