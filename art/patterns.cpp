@@ -1,6 +1,7 @@
 #include "art/patterns.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace art {
 
@@ -51,5 +52,33 @@ QImage glyph(int index) {
 }
 
 QImage cellPicture(CellPicture picture) { return renderDotMatrix(patternOf(picture), kUnlitCell); }
+
+const std::vector<CellReading>& cellReadings() {
+    static const std::vector<CellReading> readings = [] {
+        std::vector<CellReading> out;
+        for (int i = 0; i < kGlyphCount; ++i)
+            out.push_back({glyph(i),
+                           i < 10    ? static_cast<char>('0' + i)
+                           : i == 10 ? ','
+                                     : ' ',
+                           false});
+        const std::pair<CellPicture, char> fixed[] = {
+            {CellPicture::F, 'F'},     {CellPicture::Equals, '='}, {CellPicture::H, 'H'},
+            {CellPicture::z, 'z'},     {CellPicture::k, 'k'},      {CellPicture::M, 'M'},
+            {CellPicture::Blank, ' '}, {CellPicture::Zero, '0'}};
+        for (const auto& [picture, ch] : fixed)
+            out.push_back({cellPicture(picture).convertToFormat(QImage::Format_RGB32), ch, true});
+        return out;
+    }();
+    return readings;
+}
+
+const CellReading* readCellPicture(const QImage& picture) {
+    const QImage drawn = picture.convertToFormat(QImage::Format_RGB32);
+    for (const CellReading& reading : cellReadings())
+        if (reading.picture == drawn)
+            return &reading;
+    return nullptr;
+}
 
 } // namespace art

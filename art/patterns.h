@@ -6,6 +6,8 @@
 
 #include <QImage>
 
+#include <vector>
+
 namespace art {
 
 inline constexpr int kGlyphCount = 12; // digits 0-9, comma, blank
@@ -19,5 +21,17 @@ extern const Pattern& patternOf(CellPicture picture);
 QImage glyph(int index);
 // A fixed cell picture, unlit dots in mid-grey.
 QImage cellPicture(CellPicture picture);
+
+// Every picture a display cell can hold and the character a reader sees in it: the
+// glyphs first ('0'-'9', ',', ' ' for blank), then the fixed pictures ('F', '=', 'H', 'z',
+// 'k', 'M', ' ' for blank, '0'). Pictures are compared as drawn, whatever their format.
+struct CellReading {
+    QImage picture; // in QImage::Format_RGB32
+    char shows;
+    bool fixed; // one of the fixed pictures, not a glyph of the list
+};
+const std::vector<CellReading>& cellReadings();
+// The reading of `picture`, or nullptr for a picture that is none of the display's.
+const CellReading* readCellPicture(const QImage& picture);
 
 } // namespace art

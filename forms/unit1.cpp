@@ -1,6 +1,6 @@
 #include "forms/unit1.h"
 
-#include "forms/mainaccess.h"
+#include "forms/screenreader.h"
 #include "forms/meterbinding.h"
 #include "forms/unit2.h"
 #include "forms/unit3.h"

@@ -1,6 +1,7 @@
 #include "forms/unit2.h"
 
 #include "art/icons.h"
+#include "forms/screenreader.h"
 #include "kit/connect.h"
 #include "kit/format.h"
 #include "platform/memory.h"
@@ -13,6 +14,7 @@ TForm2::TForm2(QWidget* parent) : kit::Form(parent) {
     setClientSize(330, 165);
     Image1->setPicture(art::programIcon());
     Button1->setFocus();
+    MakeAboutWindowAccessible(*this);
     kit::on(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
     FormCreate();
 }

@@ -1,5 +1,6 @@
 #include "forms/unit3.h"
 
+#include "forms/screenreader.h"
 #include "kit/connect.h"
 
 TForm3* Form3 = nullptr;
@@ -9,6 +10,7 @@ TForm3::TForm3(QWidget* parent) : kit::Form(parent) {
     setBorder(Border::Dialog);
     setClientSize(329, 223);
     Button1->setFocus();
+    MakeHelpWindowAccessible(*this);
     kit::on(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
 }
 

@@ -8,7 +8,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace kit {
 
@@ -108,6 +111,73 @@ ReadoutWatcher* watcherOf(const QWidget* w) {
     return w->findChild<ReadoutWatcher*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+// The role and description given to a widget in place of its own.
+class RoleGiven : public QObject {
+    Q_OBJECT
+public:
+    RoleGiven(QWidget* widget, QAccessible::Role role, std::function<QString()> description)
+        : QObject(widget), role(role), description(std::move(description)) {}
+
+    const QAccessible::Role role;
+    const std::function<QString()> description;
+};
+
+class WithRole : public Container {
+public:
+    WithRole(QWidget* w, const RoleGiven* given) : Container(w, given->role), m_given(given) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Description && m_given && m_given->description)
+            return m_given->description();
+        return Container::text(t);
+    }
+
+private:
+    QPointer<const RoleGiven> m_given;
+};
+
+class NoticeInterface : public QAccessibleWidget {
+public:
+    explicit NoticeInterface(Notice* notice)
+        : QAccessibleWidget(notice, QAccessible::Notification) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            return widget()->isVisible() ? static_cast<const Notice*>(widget())->text() : QString();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+// Tells everyone who asked whenever assistive technology comes or goes. It lives as
+// long as the process, since the platform may report to it until the very end.
+class ActivationWatch : public QAccessible::ActivationObserver {
+public:
+    void add(QObject* context, std::function<void(bool)> changed) {
+        m_entries.emplace_back(context, std::move(changed));
+    }
+    void accessibilityActiveChanged(bool active) override {
+        m_entries.erase(std::remove_if(m_entries.begin(), m_entries.end(),
+                                       [](const auto& e) { return e.first.isNull(); }),
+                        m_entries.end());
+        const auto entries = m_entries; // a call may add more
+        for (const auto& [context, changed] : entries)
+            if (context)
+                changed(active);
+    }
+
+private:
+    std::vector<std::pair<QPointer<QObject>, std::function<void(bool)>>> m_entries;
+};
+
+ActivationWatch& activationWatch() {
+    static ActivationWatch* const watch = [] {
+        auto* w = new ActivationWatch;
+        QAccessible::installActivationObserver(w);
+        return w;
+    }();
+    return *watch;
+}
+
 class Readout : public QAccessibleWidget {
 public:
     Readout(QWidget* w, const ReadoutWatcher* watcher)
@@ -134,6 +204,10 @@ QAccessibleInterface* createInterface(const QString& key, QObject* object) {
         return nullptr;
     if (const ReadoutWatcher* watcher = watcherOf(w))
         return new Readout(w, watcher);
+    if (auto* notice = qobject_cast<Notice*>(w))
+        return new NoticeInterface(notice);
+    if (const auto* given = w->findChild<RoleGiven*>(QString(), Qt::FindDirectChildrenOnly))
+        return new WithRole(w, given);
     // Reached only when no class more derived than QWidget has an interface of its own.
     if (key == QLatin1String("QWidget"))
         return new Container(w, QAccessible::Client);
@@ -156,6 +230,36 @@ void setAccessibleReadout(QWidget* widget, QAccessible::Role role, std::function
     if (QAccessible::isActive())
         QAccessible::deleteAccessibleInterface(
             QAccessible::uniqueId(QAccessible::queryAccessibleInterface(widget)));
+}
+
+void setAccessibleRole(QWidget* widget, QAccessible::Role role,
+                       std::function<QString()> description) {
+    installAccessibleInterfaces();
+    new RoleGiven(widget, role, std::move(description));
+    if (QAccessible::isActive())
+        QAccessible::deleteAccessibleInterface(
+            QAccessible::uniqueId(QAccessible::queryAccessibleInterface(widget)));
+}
+
+void whileAssistiveTechnology(QObject* context, std::function<void(bool)> changed) {
+    changed(QAccessible::isActive());
+    activationWatch().add(context, std::move(changed));
+}
+
+Notice::Notice(QWidget* parent) : QWidget(parent) {
+    installAccessibleInterfaces();
+    setGeometry(0, 0, 0, 0);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+}
+
+void Notice::say(const QString& text) {
+    m_text = text;
+    if (!QAccessible::isActive())
+        return;
+    hide();
+    show();
 }
 
 } // namespace kit

@@ -1,14 +1,14 @@
 // What assistive technology sees of our controls: containers that leave their hidden
-// children out, and read-outs (a widget shown as one object whose name is computed from
-// what it shows). Nothing here changes what is drawn.
+// children out, read-outs (a widget shown as one object whose name is computed from what
+// it shows), roles given to windows, and notices a screen reader speaks unasked. Nothing
+// here changes what is drawn.
 #pragma once
 
 #include <QAccessible>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
-
-class QWidget;
 
 namespace kit {
 
@@ -21,5 +21,31 @@ void installAccessibleInterfaces();
 // inside it changes, the name is computed again once the current event is handled, so
 // that several changes make one NameChanged event, and none when the name stays.
 void setAccessibleReadout(QWidget* widget, QAccessible::Role role, std::function<QString()> text);
+
+// `widget` is offered with `role` instead of its own, and with the description
+// `description` returns when one is given. Its children stay as they are.
+void setAccessibleRole(QWidget* widget, QAccessible::Role role,
+                       std::function<QString()> description = {});
+
+// Calls `changed` with whether assistive technology listens now (on Linux: a screen
+// reader turned the accessibility bus on), and again each time that changes, for as long
+// as `context` lives.
+void whileAssistiveTechnology(QObject* context, std::function<void(bool)> changed);
+
+// A control that is never drawn (no size, no focus, no mouse). Each say() makes a
+// screen reader speak the text unasked: the notice is shown afresh with that text as its
+// name and the notification role, which a screen reader presents when it shows. It
+// sends nothing while no assistive technology listens.
+class Notice : public QWidget {
+    Q_OBJECT
+public:
+    explicit Notice(QWidget* parent);
+
+    void say(const QString& text);
+    const QString& text() const { return m_text; }
+
+private:
+    QString m_text;
+};
 
 } // namespace kit

@@ -10,15 +10,23 @@ Label::Label(QWidget* parent) : QLabel(parent) {
 }
 
 void Label::setCaption(const QString& caption) {
+    // The main window's state labels are written at every press and never shown:
+    // measuring their text through the font engine was most of a press's cost, and each
+    // new text was a name change sent to every screen reader.
+    if (isHidden()) {
+        m_held = caption;
+        return;
+    }
+    m_held.reset();
     setText(caption);
-    // A hidden label is sized when it is shown. The main window's state labels are
-    // written at every press and never shown, and measuring their text through the font
-    // engine was most of a press's cost.
-    if (!isHidden())
-        adjustSize();
+    adjustSize();
 }
 
 void Label::showEvent(QShowEvent* event) {
+    if (m_held) {
+        setText(*m_held);
+        m_held.reset();
+    }
     adjustSize();
     QLabel::showEvent(event);
 }

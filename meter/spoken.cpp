@@ -26,4 +26,12 @@ std::string SpokenReading(const std::string& shown) {
     return legend + number + (unit.empty() ? "" : " " + unit);
 }
 
+std::string ReadingAloud(const std::string& shown) {
+    const std::string spoken = SpokenReading(shown);
+    const std::size_t number = spoken.find('=') == std::string::npos ? 0 : spoken.find('=') + 1;
+    if (spoken.compare(number, 2, "--") == 0)
+        return kBlankGateAloud;
+    return spoken.substr(number);
+}
+
 } // namespace meter

@@ -13,4 +13,11 @@ namespace meter {
 // are dropped; when both reading cells are blank the number reads "--" ("F=-- kHz").
 std::string SpokenReading(const std::string& shown);
 
+// The same reading as a person says it, figure and unit: "150 kHz", "7 Hz". Blank
+// reading cells after a gate mean the count fell below the previous gate's, and read as
+// kBlankGateAloud.
+std::string ReadingAloud(const std::string& shown);
+
+inline constexpr const char* kBlankGateAloud = "Brak odczytu, częstotliwość spadła";
+
 } // namespace meter

@@ -1,6 +1,6 @@
 """The real program read through the AT-SPI bus, as a screen reader reads it: the range
 buttons' names and pressed state, the display's reading after real clicks, the status
-bar's texts, and nothing of the hidden state labels. Run by a11y.sh."""
+bar's texts, and nothing of the hidden state labels, not even a name change. Run by a11y.sh."""
 import os
 import subprocess
 import sys
@@ -80,7 +80,9 @@ def click(node, times=1):
 def main():
     Atspi.init()
     announced = []
-    listener = Atspi.EventListener.new(lambda event: announced.append(event.source))
+    named = []  # every source of a name change in the whole run
+    listener = Atspi.EventListener.new(
+        lambda event: (announced.append(event.source), named.append(event.source)))
     listener.register("object:property-change:accessible-name")
     program = subprocess.Popen([os.environ["ZELVAN_PROGRAM"]])
     try:
@@ -101,8 +103,10 @@ def main():
 
         bar = next((n for n in nodes if n.get_role() == Atspi.Role.STATUS_BAR), None)
 
+        # The bar's own texts; a notice in it speaks news and is checked apart.
         def status():
-            return bar and [n.get_name() for n in tree(bar) if n != bar and n.get_name()]
+            return bar and [n.get_name() for n in tree(bar) if n != bar and n.get_name()
+                            and n.get_role() != Atspi.Role.NOTIFICATION]
 
         display = next((n for n in nodes if n.get_name().startswith("F=")), None)
         if display is None:
@@ -136,6 +140,8 @@ def main():
         check("announcements of that gate", sum(1 for s in announced if s == display), 1)
         check("reading of a gate with fewer presses",
               wait_for(display.get_name, "F=-- kHz", 3), "F=-- kHz")
+        check("name changes from anything but the display and the status panels",
+              sorted({n.get_name() for n in named if n != display and n.get_parent() != bar}), [])
         # "Zamknij" from the menu, through its accessible action, ends the program normally.
         close = next(n for n in nodes if n.get_name() == "Zamknij")
         close.do_action(0)

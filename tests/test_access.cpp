@@ -1,7 +1,7 @@
 // The main window as assistive technology sees it, offscreen: the accessible tree, names
 // and states, and the display's reading after real presses and gates. The events that
 // announce a change need a live bridge; test_a11y counts them on the AT-SPI bus.
-#include "forms/mainaccess.h"
+#include "forms/screenreader.h"
 #include "forms/unit1.h"
 
 #include "kit/application.h"

@@ -1,0 +1,21 @@
+// What a screen reader is given beyond the controls' own names: the display as one object
+// named by its reading, each new reading and range choice spoken unasked, the target
+// field's name and purpose, and the Help and About windows presented as dialogs. Whatever
+// a screen reader needs that a sighted user would notice (focus on the field, a caret in
+// the Help text) is given only while assistive technology listens.
+#pragma once
+
+#include <string>
+
+class TForm1;
+class TForm2;
+class TForm3;
+
+// The characters display positions 1 to 9 show now, overlays included, read back from
+// the cells' pictures: a digit, ',', a letter or '=', ' ' for an unlit cell, '?' for a
+// picture that is none of the display's.
+std::string DisplayShows(const TForm1& form);
+
+void MakeMainWindowAccessible(TForm1& form);
+void MakeAboutWindowAccessible(TForm2& form);
+void MakeHelpWindowAccessible(TForm3& form);
