@@ -229,7 +229,7 @@ private slots:
     // A screen lower than the window: the title bar stays on it, the frame still centred
     // across.
     void smallScreenKeepsTitleBarOn() {
-        const QString small = qEnvironmentVariable("ZELVAN_SMALL_SCREEN");
+        const QString small = qEnvironmentVariable("DISPLAY") + ".1"; // the 320 x 200 screen
         QProcess other;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DISPLAY", small);

@@ -69,15 +69,12 @@ private slots:
 // A fresh server and program for each test: what one test destroys is gone for good.
 void TestX11::init() {
     cleanup(); // QTest skips cleanup after a failed init
-    // -noreset: by default the server resets when its last client leaves (a probe, a
-    // helper the program starts), and refuses whoever connects meanwhile.
-    server.start(
-        "Xvfb", {"-displayfd", "1", "-noreset", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+    server.start("sh", {qEnvironmentVariable("ZELVAN_XSERVER")});
     QVERIFY(server.waitForStarted());
     QDeadlineTimer deadline(kPatience);
     while (!server.canReadLine() && !deadline.hasExpired())
         server.waitForReadyRead(100);
-    const QString display = ":" + QString::fromLatin1(server.readLine()).trimmed();
+    const QString display = QString::fromLatin1(server.readLine()).trimmed();
     QVERIFY(display.size() > 1);
     env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", display);
