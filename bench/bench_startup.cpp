@@ -5,6 +5,7 @@
 // Then the same start-up done step by step inside a child, to show where time and memory go.
 //   ./build-release/bench/bench_startup [--runs N] [--short]
 #include "benchutil.h"
+#include "xserver.h"
 
 #include "forms/unit1.h"
 #include "forms/unit2.h"
@@ -168,32 +169,10 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& display, in
 class PrivateX {
 public:
     PrivateX() {
-        int fds[2];
-        if (pipe(fds) != 0)
-            fail("pipe failed");
-        const pid_t pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            const int null = open("/dev/null", O_RDWR);
-            dup2(null, 1);
-            dup2(null, 2);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        m_xvfb = xvfbToStop = pid;
-        close(fds[1]);
-        // The number is complete with its newline; closing the pipe before that kills Xvfb.
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c = 0;
-        while (c != '\n' && poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1)
-            number += c;
-        if (number.empty() || number.back() != '\n')
-            fail("Xvfb did not start (is it installed?)");
-        close(fds[0]);
-        name = ":" + std::to_string(std::atoi(number.c_str()));
+        xvfbToStop = m_server.pid();
+        name = m_server.display();
+        if (name.empty())
+            fail("the private X server did not start (is Xvfb installed?)");
         m_conn = xcb_connect(name.c_str(), nullptr);
         if (xcb_connection_has_error(m_conn))
             fail("cannot connect to " + name);
@@ -210,11 +189,7 @@ public:
         xcb_change_window_attributes(m_conn, m_root, XCB_CW_EVENT_MASK, &mask);
         xcb_flush(m_conn);
     }
-    ~PrivateX() {
-        xcb_disconnect(m_conn);
-        kill(m_xvfb, SIGTERM);
-        waitpid(m_xvfb, nullptr, 0);
-    }
+    ~PrivateX() { xcb_disconnect(m_conn); }
 
     // Starts a program and watches it to its first frame, then reads its peak memory.
     Start measure(const std::vector<std::string>& args) {
@@ -288,7 +263,7 @@ private:
             free(e);
     }
 
-    pid_t m_xvfb = -1;
+    bench::XServer m_server;
     xcb_connection_t* m_conn = nullptr;
     xcb_window_t m_root = XCB_NONE;
     int m_damageEvent = -1;
