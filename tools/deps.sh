@@ -6,6 +6,8 @@ PKGS="cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-de
 PKGS="$PKGS desktop-file-utils appstream dpkg-dev binutils-mingw-w64-x86-64"
 # The accessibility test: a session bus, the AT-SPI bus and registry, and a client.
 PKGS="$PKGS dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0"
+# The screen-reader test: Orca, speaking through speech-dispatcher and espeak-ng.
+PKGS="$PKGS orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng"
 # The start-up benchmark: watching windows over X for their first frame.
 PKGS="$PKGS pkg-config libxcb-damage0-dev"
 missing=""
