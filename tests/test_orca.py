@@ -136,10 +136,10 @@ def main():
                 print(f.read()[-2000:])
             print("FAIL: Orca never said it was on")
             return 1
-        errors = open(os.path.join(run_dir, "zelvan.err"), "w")
         env = dict(os.environ, QT_QPA_PLATFORM="xcb")
         m = speech.mark()
-        program = subprocess.Popen([os.environ["ZELVAN_PROGRAM"]], env=env, stderr=errors)
+        with open(os.path.join(run_dir, "zelvan.err"), "w") as errors:
+            program = subprocess.Popen([os.environ["ZELVAN_PROGRAM"]], env=env, stderr=errors)
 
         # 5. Where the pointer goes: at start-up, and again on "where am I" (keypad Enter).
         got = speech.wait_for(m, lambda t: t == PURPOSE, 15)
@@ -169,6 +169,8 @@ def main():
         clicked = time.time()
         xdo("mousemove", *box[FIELD], "click", "1")
         got = speech.wait_for(m, lambda t: t == "10 kHz.", 3)
+        # The press counts in the gate that ends within a second; its reading is spoken
+        # then, not a gate later.
         check("reading of one press, within its gate",
               got is not None and got[0] - clicked < 1.3, got and round(got[0] - clicked, 2))
         speech.wait_for(m, lambda t: t == "0 kHz.", 4)
