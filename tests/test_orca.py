@@ -270,6 +270,7 @@ def main():
             orca.wait(10)
         except subprocess.TimeoutExpired:
             orca.kill()
+        orca_out.close()
     with open(os.path.join(run_dir, "zelvan.err"), encoding="utf-8", errors="replace") as f:
         noreply = sum("keyEventError" in line for line in f)
     print(f"NOTE: QSpiApplication::keyEventError lines from the program: {noreply}")
