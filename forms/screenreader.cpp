@@ -13,8 +13,7 @@
 
 #include <QPlainTextEdit>
 
-#include <algorithm>
-#include <vector>
+#include <utility>
 
 std::string DisplayShows(const TForm1& form) {
     const kit::Image* positions[] = {form.Image1, form.Image2, form.Image3,

@@ -1,7 +1,7 @@
 #include "forms/unit1.h"
 
-#include "forms/screenreader.h"
 #include "forms/meterbinding.h"
+#include "forms/screenreader.h"
 #include "forms/unit2.h"
 #include "forms/unit3.h"
 

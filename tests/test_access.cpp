@@ -153,6 +153,28 @@ private slots:
         QFETCH(QString, spoken);
         QCOMPARE(QString::fromStdString(meter::SpokenReading(shown.toStdString())), spoken);
     }
+
+    // What a screen reader says for a reading: figure and unit, the blank gate in words.
+    void readingAloud_data() {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("aloud");
+        QTest::newRow("fixed zeros and unit") << "F=1500kHz"
+                                              << "1500 kHz";
+        QTest::newRow("one digit") << "F= 7   Hz"
+                                   << "7 Hz";
+        QTest::newRow("zero") << "F= 000kHz"
+                              << "0 kHz";
+        QTest::newRow("blank gate") << "F=  0 kHz" << QString::fromUtf8(meter::kBlankGateAloud);
+        QTest::newRow("blank gate, MHz")
+            << "F=     MHz" << QString::fromUtf8(meter::kBlankGateAloud);
+        QTest::newRow("comma kept") << "F=,5   Hz"
+                                    << ",5 Hz";
+    }
+    void readingAloud() {
+        QFETCH(QString, shown);
+        QFETCH(QString, aloud);
+        QCOMPARE(QString::fromStdString(meter::ReadingAloud(shown.toStdString())), aloud);
+    }
 };
 
 QTEST_MAIN(TestAccess)
