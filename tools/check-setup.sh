@@ -13,9 +13,17 @@ xvfb=""
 run=""
 cleanup() {
   [ -n "$run" ] && kill "$run" 2>/dev/null
-  pkill -u "$user" 2>/dev/null || true
+  # The program run.sh started, and anything else the user still runs.
+  pkill -u "$user" 2>/dev/null
+  tries=0
+  while pgrep -u "$user" >/dev/null 2>&1 && [ "$tries" -lt 50 ]; do
+    tries=$((tries + 1))
+    sleep 0.1
+  done
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-  id "$user" >/dev/null 2>&1 && userdel -r "$user" 2>/dev/null
+  if id "$user" >/dev/null 2>&1 && ! userdel -r "$user" 2>/dev/null; then
+    echo "check-setup.sh: could not remove the user $user" >&2
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
