@@ -79,21 +79,20 @@ as_root apt-get install -y -qq -o DPkg::Lock::Timeout=300 --reinstall "$deb" >/d
 test -x /usr/bin/zelvan
 
 echo "== installed program on a private X server"
-mkfifo "$work/display"
-Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-read -r display <"$work/display"
-DISPLAY=":$display" QT_QPA_PLATFORM=xcb /usr/bin/zelvan >"$work/zelvan.log" 2>&1 &
+start_xserver "$work"
+xvfb=$xserver_pid
+display=$xserver_display
+DISPLAY="$display" QT_QPA_PLATFORM=xcb /usr/bin/zelvan >"$work/zelvan.log" 2>&1 &
 program=$!
-window=$(DISPLAY=":$display" timeout 30 xdotool search --sync --onlyvisible --name '^Zelvan$' | head -n 1) || true
+window=$(DISPLAY="$display" timeout 30 xdotool search --sync --onlyvisible --name '^Zelvan$' | head -n 1) || true
 if [ -z "$window" ]; then
   cat "$work/zelvan.log" >&2
   echo "the installed program showed no window" >&2
   exit 1
 fi
-DISPLAY=":$display" xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (32 x 32)'
+DISPLAY="$display" xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (32 x 32)'
 # Docks match the window to its desktop entry by the class in WM_CLASS.
-wm_class=$(DISPLAY=":$display" xprop -id "$window" WM_CLASS)
+wm_class=$(DISPLAY="$display" xprop -id "$window" WM_CLASS)
 startup_class=$(sed -n 's/^StartupWMClass=//p' "/usr/share/applications/$id.desktop")
 echo "$wm_class; StartupWMClass=$startup_class"
 echo "$wm_class" | grep -q "\"$startup_class\"\$"

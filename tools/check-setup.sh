@@ -8,6 +8,7 @@
 set -e
 user=zelvan-setup
 src=$(cd "$(dirname "$0")/.." && pwd)
+. "$src/tools/common.sh"
 work=$(mktemp -d)
 xvfb=""
 run=""
@@ -38,13 +39,12 @@ echo "== deps.sh as a normal user, everything present"
 
 echo "== run.sh as a normal user"
 chmod 0755 "$work"
-mkfifo "$work/display"
-Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-read -r display <"$work/display"
-(cd "$home/zelvan" && DISPLAY=":$display" as_user sh tools/run.sh >"$work/run.log" 2>&1) &
+start_xserver "$work"
+xvfb=$xserver_pid
+display=$xserver_display
+(cd "$home/zelvan" && DISPLAY="$display" as_user sh tools/run.sh >"$work/run.log" 2>&1) &
 run=$!
-window=$(DISPLAY=":$display" timeout 900 xdotool search --sync --onlyvisible --name '^Zelvan$' | head -n 1) || true
+window=$(DISPLAY="$display" timeout 900 xdotool search --sync --onlyvisible --name '^Zelvan$' | head -n 1) || true
 if [ -z "$window" ]; then
   cat "$work/run.log" >&2
   echo "run.sh as a normal user showed no window" >&2

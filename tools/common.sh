@@ -21,3 +21,12 @@ as_owner() {
 has_locale() { # pl_PL.UTF-8 is listed as pl_PL.utf8
   locale -a 2>/dev/null | grep -qx "$(echo "$1" | sed 's/UTF-8/utf8/')"
 }
+
+# A private X server from the tests' script, in the background until its pid (in
+# xserver_pid) is killed; its name in xserver_display. $1: a scratch folder.
+start_xserver() {
+  mkfifo "$1/xserver"
+  sh "$(dirname "$0")/../tests/xserver.sh" >"$1/xserver" &
+  xserver_pid=$!
+  read -r xserver_display <"$1/xserver"
+}
