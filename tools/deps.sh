@@ -8,6 +8,8 @@ PKGS="$PKGS desktop-file-utils appstream dpkg-dev binutils-mingw-w64-x86-64"
 PKGS="$PKGS dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0"
 # The start-up benchmark: watching windows over X for their first frame.
 PKGS="$PKGS pkg-config libxcb-damage0-dev"
+# The start-up failure test: the launcher that would start a session bus for the display.
+PKGS="$PKGS dbus-x11"
 missing=""
 for p in $PKGS; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
