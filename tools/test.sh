@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs what is missing, then builds and runs every test: the plain build twice, in the
 # machine's locale and in Polish, then under AddressSanitizer, UndefinedBehaviorSanitizer
-# and LeakSanitizer.
+# and LeakSanitizer; last, the Release program's hardening and the desktop package checks.
 set -e
 cd "$(dirname "$0")/.."
 sh tools/deps.sh
