@@ -180,9 +180,9 @@ void TestFailures::sessionBusAnnouncedOnDisplayTaken() {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         QSKIP("needs the X server e2e.sh starts");
     QTemporaryDir launcherHome, home;
-    QFile machine("/etc/machine-id");
+    QFile machine("/var/lib/dbus/machine-id"); // the bus library's order
     if (!machine.open(QIODevice::ReadOnly)) {
-        machine.setFileName("/var/lib/dbus/machine-id");
+        machine.setFileName("/etc/machine-id");
         QVERIFY(machine.open(QIODevice::ReadOnly));
     }
     QProcess launcher;
