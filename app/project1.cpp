@@ -36,8 +36,7 @@ int Project1(int& argc, char** argv, const std::function<void()>& running) {
     keepOffUnstartedSessionBus(arguments);
     StartupGuard guard(arguments);
     kit::Application application(arguments.argc(), arguments.argv(), identity());
-    if (!guard.started())
-        return 1;
+    guard.started();
     try {
         application.CreateForm(Form1);
         application.CreateForm(Form2);

@@ -162,9 +162,9 @@ StartupGuard::~StartupGuard() {
         started();
 }
 
-bool StartupGuard::started() {
+void StartupGuard::started() {
     if (!m_armed)
-        return true;
+        return;
     m_armed = false;
     qInstallMessageHandler(previousHandler);
     std::vector<HeldMessage> messages;
@@ -175,23 +175,22 @@ bool StartupGuard::started() {
         if (const QString complaint = pluginComplaint(); !complaint.isEmpty())
             line += QStringLiteral(" (%1)").arg(complaint);
         report(startProgram, line);
-        const QMutexLocker lock(&heldLock);
-        held.clear();
-        return false;
+        // As when Qt gives up: the plugin's input handlers do not let go of what they hold
+        // when a platform that never started is torn down.
+        std::_Exit(1);
     }
     {
         const QMutexLocker lock(&heldLock);
         messages.swap(held);
     }
     if (!previousHandler)
-        return true;
+        return;
     for (const HeldMessage& m : messages) {
         const QMessageLogContext context(m.file.isNull() ? nullptr : m.file.constData(), m.line,
                                          m.function.isNull() ? nullptr : m.function.constData(),
                                          m.category.isNull() ? nullptr : m.category.constData());
         previousHandler(m.type, context, m.text);
     }
-    return true;
 }
 
 } // namespace app

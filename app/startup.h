@@ -63,10 +63,10 @@ public:
     StartupGuard(const StartupGuard&) = delete;
     StartupGuard& operator=(const StartupGuard&) = delete;
 
-    // Call once the application object exists. Passes the held messages on and returns
-    // true; or, when the platform has no screen to show the windows on, prints the line
-    // that says so and returns false.
-    bool started();
+    // Call once the application object exists. Passes the held messages on; or, when the
+    // platform has no screen to show the windows on, prints the line that says so and ends
+    // the program with exit code 1.
+    void started();
 
 private:
     bool m_armed = true;
