@@ -157,18 +157,10 @@ StartupGuard::StartupGuard(const Arguments& arguments) {
     previousHandler = qInstallMessageHandler(holdOrFail);
 }
 
-StartupGuard::~StartupGuard() {
-    if (m_armed)
-        started();
-}
+StartupGuard::~StartupGuard() { release(); }
 
 void StartupGuard::started() {
-    if (!m_armed)
-        return;
-    m_armed = false;
-    qInstallMessageHandler(previousHandler);
-    std::vector<HeldMessage> messages;
-    if (QGuiApplication::screens().isEmpty()) {
+    if (m_armed && QGuiApplication::screens().isEmpty()) {
         QString line =
             QStringLiteral("the platform plugin \"%1\" has no screen to show the windows on")
                 .arg(QGuiApplication::platformName());
@@ -179,6 +171,15 @@ void StartupGuard::started() {
         // when a platform that never started is torn down.
         std::_Exit(1);
     }
+    release();
+}
+
+void StartupGuard::release() {
+    if (!m_armed)
+        return;
+    m_armed = false;
+    qInstallMessageHandler(previousHandler);
+    std::vector<HeldMessage> messages;
     {
         const QMutexLocker lock(&heldLock);
         messages.swap(held);

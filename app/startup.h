@@ -69,6 +69,9 @@ public:
     void started();
 
 private:
+    // Gives Qt's messages back their handler, the held ones first.
+    void release();
+
     bool m_armed = true;
 };
 
