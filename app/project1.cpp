@@ -26,10 +26,17 @@ struct FormReferences {
 
 int Project1(int& argc, char** argv, const std::function<void()>& running) {
     const FormReferences references;
-    useWholeScaleFactors();
-    StartupGuard guard(argc, argv);
-    kit::Application application(argc, argv, identity());
-    guard.release();
+    Arguments arguments(argc, argv);
+    if (!arguments.refusal().isEmpty()) {
+        report(arguments.program(), arguments.refusal());
+        return 1;
+    }
+    for (const QString& ignored : useWholeScaleFactors())
+        report(arguments.program(), ignored);
+    keepOffUnstartedSessionBus(arguments);
+    StartupGuard guard(arguments);
+    kit::Application application(arguments.argc(), arguments.argv(), identity());
+    guard.started();
     try {
         application.CreateForm(Form1);
         application.CreateForm(Form2);

@@ -3,11 +3,19 @@
 // (factor 1) nothing changes. It does not decide the layout; that stays the forms'.
 #pragma once
 
+#include <QStringList>
+
 namespace app {
 
+// The largest whole factor taken from QT_SCALE_FACTOR or QT_SCREEN_SCALE_FACTORS: the main
+// window is then 1800 x 1472 pixels.
+constexpr int kMaxScaleFactor = 8;
+
 // Rounds the screen-derived factor and any factor the user sets in QT_SCALE_FACTOR or
-// QT_SCREEN_SCALE_FACTORS to the nearest whole number, at least 1. Call before the
-// application object is made.
-void useWholeScaleFactors();
+// QT_SCREEN_SCALE_FACTORS to the nearest whole number, at least 1. A variable holding
+// anything but numbers above 0 that round to at most kMaxScaleFactor is removed, so that Qt
+// scales as if it were not set; the returned lines say which, one for each. Call before
+// the application object is made.
+QStringList useWholeScaleFactors();
 
 } // namespace app

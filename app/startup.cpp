@@ -2,17 +2,14 @@
 
 #include "platform/windowsystem.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonObject>
-#include <QLibraryInfo>
+#include <QGuiApplication>
 #include <QMutex>
-#include <QPluginLoader>
+#include <QRegularExpression>
 
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
+#include <cstring>
 
 namespace app {
 
@@ -27,84 +24,78 @@ struct HeldMessage {
 
 QMutex heldLock;
 std::vector<HeldMessage> held;
-QStringList startArguments;
+QString startProgram;
+QByteArray startPlatform;
 QtMessageHandler previousHandler = nullptr;
 
-// The option's value, Qt's two spellings of it taken alike.
-QString optionValue(const QStringList& arguments, const QString& name) {
-    for (qsizetype i = 1; i + 1 < arguments.size(); ++i)
-        if (arguments[i] == QLatin1Char('-') + name || arguments[i] == QLatin1String("--") + name)
-            return arguments[i + 1];
-    return {};
+// Qt's option spellings: "-name" and "--name".
+bool isOption(const char* argument, const char* name) {
+    if (argument[0] != '-')
+        return false;
+    const char* bare = argument[1] == '-' ? argument + 2 : argument + 1;
+    return std::strcmp(bare, name) == 0;
 }
 
-// Qt's own order: -platform, then QT_QPA_PLATFORM, then the build's default. Each entry
-// of a ";" list may carry ":options"; the first is the one the user asked for.
-QByteArray requestedPlatform(const QStringList& arguments) {
-    QByteArray names = optionValue(arguments, QStringLiteral("platform")).toLocal8Bit();
-    if (names.isEmpty())
-        names = qgetenv("QT_QPA_PLATFORM");
-    if (names.isEmpty())
-        names = platform::defaultPlatformName();
-    return names.split(';').first().split(':').first();
+// The first match of `pattern`'s group 1 in a held message, or nothing.
+std::optional<QString> heldMatch(const QRegularExpression& pattern) {
+    const QMutexLocker lock(&heldLock);
+    for (const HeldMessage& m : held)
+        if (const QRegularExpressionMatch match = pattern.match(m.text); match.hasMatch())
+            return match.captured(1);
+    return std::nullopt;
 }
 
-QStringList pluginFolders(const QStringList& arguments) {
-    QStringList folders;
-    const QString extra = optionValue(arguments, QStringLiteral("platformpluginpath"));
-    folders << (extra.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH") : extra);
-    const QStringList roots = qEnvironmentVariable("QT_PLUGIN_PATH").split(QDir::listSeparator())
-                              << QLibraryInfo::path(QLibraryInfo::PluginsPath);
-    for (const QString& root : roots)
-        if (!root.isEmpty())
-            folders << root + QStringLiteral("/platforms");
-    return folders;
-}
-
-// The keys of the platform plugins installed, read from their metadata without loading them.
-QStringList platformKeys(const QStringList& arguments) {
-    QStringList keys;
-    for (const QString& folder : pluginFolders(arguments)) {
-        if (folder.isEmpty())
-            continue;
-        const QDir dir(folder);
-        for (const QString& file : dir.entryList(QDir::Files)) {
-            const QJsonObject meta = QPluginLoader(dir.filePath(file)).metaData();
-            if (!meta.value(QStringLiteral("IID"))
-                     .toString()
-                     .startsWith(QLatin1String("org.qt-project.Qt.QPA.QPlatformIntegration")))
-                continue;
-            const QJsonArray names = meta.value(QStringLiteral("MetaData"))
-                                         .toObject()
-                                         .value(QStringLiteral("Keys"))
-                                         .toArray();
-            for (const auto& name : names)
-                if (!keys.contains(name.toString().toLower()))
-                    keys << name.toString().toLower();
-        }
-    }
-    keys.sort();
-    return keys;
-}
-
-// What the platform plugin itself said before Qt gave up, if anything.
+// What the platform plugin itself said of its trouble: a message in its own category, or
+// a critical one (some plugins log without a category).
 QString pluginComplaint() {
     const QMutexLocker lock(&heldLock);
     for (const HeldMessage& m : held)
-        if (m.category.startsWith("qt.qpa.") && m.category != "qt.qpa.plugin")
-            return m.text;
+        if ((m.category.startsWith("qt.qpa.") && m.category != "qt.qpa.plugin") ||
+            m.type == QtCriticalMsg)
+            return m.text.simplified();
     return {};
+}
+
+// The line for Qt's fatal message at start-up, from what Qt has said by then. Qt names an
+// unknown plugin and lists the installed ones, or names the plugin it found but could not
+// start after the plugin's own complaint.
+QString failureLine(const QString& fatal) {
+    const QRegularExpressionMatch installedMatch =
+        QRegularExpression(QStringLiteral("Available platform plugins are: ([^\\n]*)\\."))
+            .match(fatal);
+    QStringList installed =
+        installedMatch.captured(1).split(QStringLiteral(", "), Qt::SkipEmptyParts);
+    installed.sort();
+    const std::optional<QString> found = heldMatch(QRegularExpression(QStringLiteral(
+        "^Could not load the Qt platform plugin \"(.*)\" in .* even though it was found")));
+    if (!found) {
+        const QString unknown =
+            heldMatch(QRegularExpression(
+                          QStringLiteral("^Could not find the Qt platform plugin \"(.*)\" in ")))
+                .value_or(QString::fromLocal8Bit(startPlatform));
+        return QStringLiteral("unknown platform plugin \"%1\" (installed: %2)")
+            .arg(unknown, installed.join(QStringLiteral(", ")));
+    }
+    const QString complaint = pluginComplaint();
+    if (*found == QLatin1String("xcb")) {
+        const QRegularExpressionMatch display =
+            QRegularExpression(QStringLiteral("^could not connect to display ?(.*)$"))
+                .match(complaint);
+        if (display.hasMatch())
+            return display.captured(1).isEmpty()
+                       ? QStringLiteral("cannot connect to a display: DISPLAY is not set")
+                       : QStringLiteral("cannot connect to display \"%1\"")
+                             .arg(display.captured(1));
+    }
+    QString line = QStringLiteral("the platform plugin \"%1\" could not be started").arg(*found);
+    if (!complaint.isEmpty())
+        line += QStringLiteral(" (%1)").arg(complaint);
+    return line;
 }
 
 void holdOrFail(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type == QtFatalMsg) {
-        QString failure = startupFailure(startArguments);
-        const QString complaint = pluginComplaint();
-        if (failure.endsWith(QLatin1String("could not be started")) && !complaint.isEmpty())
-            failure += QStringLiteral(" (%1)").arg(complaint.simplified());
-        const QByteArray line = failure.toLocal8Bit() + '\n';
-        std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
-        std::fflush(stderr);
+        report(startProgram, failureLine(text));
         // Qt is half way through starting: nothing it set up can be torn down safely.
         std::_Exit(1);
     }
@@ -114,29 +105,74 @@ void holdOrFail(QtMsgType type, const QMessageLogContext& context, const QString
 
 } // namespace
 
-QString startupFailure(const QStringList& arguments) {
-    const QString program =
-        arguments.isEmpty() ? QStringLiteral("zelvan") : QFileInfo(arguments.first()).fileName();
-    const QByteArray plugin = requestedPlatform(arguments);
-    const QStringList keys = platformKeys(arguments);
-    if (!keys.contains(QString::fromLocal8Bit(plugin).toLower()))
-        return QStringLiteral("%1: unknown platform plugin \"%2\" (installed: %3)")
-            .arg(program, QString::fromLocal8Bit(plugin), keys.join(QStringLiteral(", ")));
-    const QString display = platform::displayProblem(plugin, arguments);
-    if (!display.isEmpty())
-        return program + QStringLiteral(": ") + display;
-    return QStringLiteral("%1: the platform plugin \"%2\" could not be started")
-        .arg(program, QString::fromLocal8Bit(plugin));
+Arguments::Arguments(int argc, char** argv) {
+    m_program =
+        argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() : QStringLiteral("zelvan");
+    if (argc > 0)
+        m_kept.emplace_back(argv[0]);
+    for (int i = 1; i < argc && m_refusal.isEmpty(); ++i) {
+        const char* a = argv[i];
+        if (!isOption(a, "platform") && !isOption(a, "display") && !isOption(a, "session"))
+            m_refusal = QStringLiteral("unknown argument \"%1\": the program takes none but "
+                                       "-platform NAME and -display NAME")
+                            .arg(QString::fromLocal8Bit(a));
+        else if (i + 1 == argc)
+            m_refusal = QStringLiteral("\"%1\" needs a value").arg(QString::fromLocal8Bit(a));
+        else {
+            if (isOption(a, "platform"))
+                m_platform = QByteArray(argv[i + 1]);
+            if (isOption(a, "display"))
+                m_display = QByteArray(argv[i + 1]);
+            m_kept.emplace_back(a);
+            m_kept.emplace_back(argv[++i]);
+        }
+    }
+    for (QByteArray& kept : m_kept)
+        m_argv.push_back(kept.data());
+    m_argc = static_cast<int>(m_argv.size());
+    m_argv.push_back(nullptr);
 }
 
-StartupGuard::StartupGuard(int argc, char** argv) {
-    startArguments.clear();
-    for (int i = 0; i < argc; ++i)
-        startArguments << QString::fromLocal8Bit(argv[i]);
+QByteArray Arguments::requestedPlatform() const {
+    return m_platform.value_or(qgetenv("QT_QPA_PLATFORM")).split(';').first().split(':').first();
+}
+
+void report(const QString& program, const QString& text) {
+    const QByteArray line = (program + QStringLiteral(": ") + text).toLocal8Bit() + '\n';
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+    std::fflush(stderr);
+}
+
+void keepOffUnstartedSessionBus(const Arguments& arguments) {
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return;
+    const QByteArray address = platform::sessionBusOnDisplay(arguments.display());
+    // "disabled:" names no transport: the bus library fails to connect and launches nothing.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", address.isEmpty() ? QByteArray("disabled:") : address);
+}
+
+StartupGuard::StartupGuard(const Arguments& arguments) {
+    startProgram = arguments.program();
+    startPlatform = arguments.requestedPlatform();
     previousHandler = qInstallMessageHandler(holdOrFail);
 }
 
 StartupGuard::~StartupGuard() { release(); }
+
+void StartupGuard::started() {
+    if (m_armed && QGuiApplication::screens().isEmpty()) {
+        QString line =
+            QStringLiteral("the platform plugin \"%1\" has no screen to show the windows on")
+                .arg(QGuiApplication::platformName());
+        if (const QString complaint = pluginComplaint(); !complaint.isEmpty())
+            line += QStringLiteral(" (%1)").arg(complaint);
+        report(startProgram, line);
+        // As when Qt gives up: the plugin's input handlers do not let go of what they hold
+        // when a platform that never started is torn down.
+        std::_Exit(1);
+    }
+    release();
+}
 
 void StartupGuard::release() {
     if (!m_armed)

@@ -1,30 +1,78 @@
-// Start-up failures of the windowing system as the user should see them. Qt aborts the
-// process, after advice to reinstall, when it cannot open the platform; while a
-// StartupGuard stands, that abort becomes one line on standard error naming the cause
-// and exit code 1. It does not change how Qt picks or opens the platform.
+// The program's start-up, closed to input it cannot use: it takes no arguments beyond the
+// choice of display, keeps off a session bus that nobody started, and turns a window system
+// that cannot start, or starts with no screen, into one line on standard error and exit
+// code 1 where Qt would abort after advice to reinstall. It does not change how Qt picks
+// or opens the platform.
 #pragma once
 
-#include <QStringList>
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <vector>
 
 namespace app {
+
+// The command line as Qt gets it: the program's name and the options that choose the
+// display, -platform NAME and -display NAME (with one dash or two, as Qt takes them), and
+// -session ID, with which a session manager restarts the program. Any other argument is
+// refused, so no Qt option that reads a file or loads code gets through.
+class Arguments {
+public:
+    Arguments(int argc, char** argv);
+    Arguments(const Arguments&) = delete;
+    Arguments& operator=(const Arguments&) = delete;
+
+    // The program file's name, which starts every line the start-up prints.
+    QString program() const { return m_program; }
+    // Why the command line is refused, or empty when it is not.
+    QString refusal() const { return m_refusal; }
+    // The first platform plugin -platform names; QT_QPA_PLATFORM's when there is no -platform.
+    QByteArray requestedPlatform() const;
+    // What -display names, or empty.
+    QByteArray display() const { return m_display; }
+
+    int& argc() { return m_argc; }
+    char** argv() { return m_argv.data(); }
+
+private:
+    QString m_program;
+    QString m_refusal;
+    std::optional<QByteArray> m_platform;
+    QByteArray m_display;
+    std::vector<QByteArray> m_kept;
+    std::vector<char*> m_argv;
+    int m_argc = 0;
+};
+
+// Prints "program: text" as one line on standard error.
+void report(const QString& program, const QString& text);
+
+// Without a session bus address, the first use of the session bus (the accessibility
+// bridge, an input method) would launch a bus of its own, dbus-launch --autolaunch, that
+// writes under ~/.dbus and outlives the program. Call before the application object: when
+// no address is set, takes the bus already announced on the display, as that launcher
+// would, or else marks the session bus as absent.
+void keepOffUnstartedSessionBus(const Arguments& arguments);
 
 class StartupGuard {
 public:
     // Create before the application object; Qt's other messages are held back meanwhile.
-    StartupGuard(int argc, char** argv);
+    explicit StartupGuard(const Arguments& arguments);
     ~StartupGuard();
     StartupGuard(const StartupGuard&) = delete;
     StartupGuard& operator=(const StartupGuard&) = delete;
 
-    // Call once the application object exists: passes the held messages on.
-    void release();
+    // Call once the application object exists. Passes the held messages on; or, when the
+    // platform has no screen to show the windows on, prints the line that says so and ends
+    // the program with exit code 1.
+    void started();
 
 private:
+    // Gives Qt's messages back their handler, the held ones first.
+    void release();
+
     bool m_armed = true;
 };
-
-// Why the platform named by the environment and `arguments` cannot start, as the line
-// StartupGuard prints ("zelvan: cannot connect to display \":99\"").
-QString startupFailure(const QStringList& arguments);
 
 } // namespace app

@@ -24,61 +24,88 @@
 
 TForm1* Form1 = nullptr;
 
-TForm1::TForm1(QWidget* parent) : kit::Form(parent) {
-    setupUi(this); // starts the gate timer
+namespace {
 
-    // Pictures, image lists and status panels, as the form description would carry them.
+// The constructor's steps: what the form description would carry if it could hold
+// pictures and panels, and the event bindings it names. Free functions, so that the form
+// class keeps no members beyond its components and handlers.
+
+void loadPictures(TForm1& form) {
     using art::CellPicture;
     const std::pair<kit::Image*, CellPicture> cells[] = {
-        {Image1, CellPicture::F},     {Image2, CellPicture::Equals}, {Image3, CellPicture::Blank},
-        {Image4, CellPicture::Blank}, {Image5, CellPicture::Blank},  {Image6, CellPicture::Blank},
-        {Image7, CellPicture::Blank}, {Image8, CellPicture::H},      {Image9, CellPicture::z},
-        {Image10, CellPicture::k},    {Image11, CellPicture::M},     {Image12, CellPicture::Zero},
-        {Image13, CellPicture::Zero}};
+        {form.Image1, CellPicture::F},     {form.Image2, CellPicture::Equals},
+        {form.Image3, CellPicture::Blank}, {form.Image4, CellPicture::Blank},
+        {form.Image5, CellPicture::Blank}, {form.Image6, CellPicture::Blank},
+        {form.Image7, CellPicture::Blank}, {form.Image8, CellPicture::H},
+        {form.Image9, CellPicture::z},     {form.Image10, CellPicture::k},
+        {form.Image11, CellPicture::M},    {form.Image12, CellPicture::Zero},
+        {form.Image13, CellPicture::Zero}};
     for (const auto& [cell, picture] : cells)
         cell->setPicture(art::cellPicture(picture));
-    Image14->setPicture(art::targetField());
+    form.Image14->setPicture(art::targetField());
     for (int i = 0; i < art::kGlyphCount; ++i)
-        ImageList1->add(art::glyph(i));
+        form.ImageList1->add(art::glyph(i));
     for (int i = 0; i < art::kRangeIconCount; ++i)
-        ImageList2->add(art::rangeIcon(i));
-    const MeterBinding binding(*this);
+        form.ImageList2->add(art::rangeIcon(i));
+    const std::pair<QAction*, art::MenuPicture> menuPictures[] = {
+        {form.Wyj1, art::MenuPicture::Footprints},
+        {form.Pomoc2, art::MenuPicture::Book},
+        {form.OProgramie1, art::MenuPicture::Balloon}};
+    for (const auto& [item, picture] : menuPictures)
+        item->setIcon(QPixmap::fromImage(art::withCornerTransparent(art::menuPicture(picture))));
+}
+
+// Each range button shows its icon from ImageList2 and is named after its range.
+void dressRangeButtons(TForm1& form) {
+    const MeterBinding binding(form);
     for (const meter::RangeSpec& range : meter::kRanges) {
         QToolButton* button = binding.buttonOf(range.button);
-        button->setIcon(QPixmap::fromImage(ImageList2->at(range.icon)));
+        button->setIcon(QPixmap::fromImage(form.ImageList2->at(range.icon)));
         button->setAccessibleName(QString::fromUtf8(range.caption));
         button->setToolTip(QString::fromUtf8(range.caption));
     }
-    StatusBar1->setFont(kit::statusBarFont(font()));
-    kit::addStatusPanels(StatusBar1,
+}
+
+void addStatusPanels(TForm1& form) {
+    form.StatusBar1->setFont(kit::statusBarFont(form.font()));
+    kit::addStatusPanels(form.StatusBar1,
                          {{QStringLiteral("Rozdzielczość:"), 80}, {QStringLiteral("1Hz"), 50}});
-    const std::pair<QAction*, art::MenuPicture> menuPictures[] = {
-        {Wyj1, art::MenuPicture::Footprints},
-        {Pomoc2, art::MenuPicture::Book},
-        {OProgramie1, art::MenuPicture::Balloon}};
-    for (const auto& [item, picture] : menuPictures)
-        item->setIcon(QPixmap::fromImage(art::withCornerTransparent(art::menuPicture(picture))));
+}
+
+void bindEvents(TForm1& form) {
+    kit::on(form.Image14, &kit::Image::mouseDown, &form, &TForm1::Image14MouseDown);
+    kit::on(form.Timer1, &kit::Timer::timer, &form, &TForm1::Timer1Timer);
+    const std::pair<kit::ToolButton*, void (TForm1::*)()> buttons[] = {
+        {form.ToolButton3, &TForm1::ToolButton3Click},
+        {form.ToolButton4, &TForm1::ToolButton4Click},
+        {form.ToolButton5, &TForm1::ToolButton5Click},
+        {form.ToolButton6, &TForm1::ToolButton6Click},
+        {form.ToolButton7, &TForm1::ToolButton7Click},
+        {form.ToolButton8, &TForm1::ToolButton8Click},
+        {form.ToolButton9, &TForm1::ToolButton9Click}};
+    for (const auto& [button, handler] : buttons)
+        kit::on(button, &kit::ToolButton::clicked, &form, handler);
+    const std::pair<QAction*, void (TForm1::*)()> items[] = {
+        {form.N20Hz1, &TForm1::N20Hz1Click},     {form.N200Hz1, &TForm1::N200Hz1Click},
+        {form.N2kHz1, &TForm1::N2kHz1Click},     {form.N20kHz1, &TForm1::N20kHz1Click},
+        {form.N200kHz1, &TForm1::N200kHz1Click}, {form.N2MHz1, &TForm1::N2MHz1Click},
+        {form.N20MHz1, &TForm1::N20MHz1Click},   {form.Wyj1, &TForm1::Wyj1Click},
+        {form.Pomoc2, &TForm1::Pomoc2Click},     {form.OProgramie1, &TForm1::OProgramie1Click}};
+    for (const auto& [item, handler] : items)
+        kit::on(item, &QAction::triggered, &form, handler);
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent) : kit::Form(parent) {
+    setupUi(this); // starts the gate timer
+    loadPictures(*this);
+    dressRangeButtons(*this);
+    addStatusPanels(*this);
     kit::applyAccessKeys(MainMenu1);
     setBorder(Border::Single);
     setClientSize(225, 184);
-
-    kit::on(Image14, &kit::Image::mouseDown, this, &TForm1::Image14MouseDown);
-    kit::on(Timer1, &kit::Timer::timer, this, &TForm1::Timer1Timer);
-    const std::pair<kit::ToolButton*, void (TForm1::*)()> buttons[] = {
-        {ToolButton3, &TForm1::ToolButton3Click}, {ToolButton4, &TForm1::ToolButton4Click},
-        {ToolButton5, &TForm1::ToolButton5Click}, {ToolButton6, &TForm1::ToolButton6Click},
-        {ToolButton7, &TForm1::ToolButton7Click}, {ToolButton8, &TForm1::ToolButton8Click},
-        {ToolButton9, &TForm1::ToolButton9Click}};
-    for (const auto& [button, handler] : buttons)
-        kit::on(button, &kit::ToolButton::clicked, this, handler);
-    const std::pair<QAction*, void (TForm1::*)()> items[] = {
-        {N20Hz1, &TForm1::N20Hz1Click},     {N200Hz1, &TForm1::N200Hz1Click},
-        {N2kHz1, &TForm1::N2kHz1Click},     {N20kHz1, &TForm1::N20kHz1Click},
-        {N200kHz1, &TForm1::N200kHz1Click}, {N2MHz1, &TForm1::N2MHz1Click},
-        {N20MHz1, &TForm1::N20MHz1Click},   {Wyj1, &TForm1::Wyj1Click},
-        {Pomoc2, &TForm1::Pomoc2Click},     {OProgramie1, &TForm1::OProgramie1Click}};
-    for (const auto& [item, handler] : items)
-        kit::on(item, &QAction::triggered, this, handler);
+    bindEvents(*this);
     MakeMainWindowAccessible(*this);
 }
 

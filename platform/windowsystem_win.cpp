@@ -2,10 +2,8 @@
 
 namespace platform {
 
-QByteArray defaultPlatformName() { return QByteArrayLiteral("windows"); }
-
-QString displayProblem(const QByteArray&, const QStringList&) { return {}; }
-
 void watchWindowsDestroyedOutside(std::function<void(QWidget*)>) {}
+
+QByteArray sessionBusOnDisplay(const QByteArray&) { return {}; }
 
 } // namespace platform

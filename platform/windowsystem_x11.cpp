@@ -2,26 +2,31 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
+
+#include <cstdlib>
+
+#include <pwd.h>
+#include <unistd.h>
 
 #include <xcb/xcb.h>
 
 namespace platform {
 
-QByteArray defaultPlatformName() { return QByteArrayLiteral("xcb"); }
-
 namespace {
 
-// The display the xcb plugin would open: its -display option, else DISPLAY.
-QByteArray displayName(const QStringList& arguments) {
-    for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
-        const QString& a = arguments[i];
-        if (a == QLatin1String("-display") || a == QLatin1String("--display"))
-            return arguments[i + 1].toLocal8Bit();
-    }
-    return qgetenv("DISPLAY");
+// An atom the server already knows, or XCB_ATOM_NONE.
+xcb_atom_t atom(xcb_connection_t* connection, const QByteArray& name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection,
+        xcb_intern_atom(connection, 1, static_cast<uint16_t>(name.size()), name.constData()),
+        nullptr);
+    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return result;
 }
 
 class DestroyFilter : public QAbstractNativeEventFilter {
@@ -56,20 +61,6 @@ private:
 
 } // namespace
 
-QString displayProblem(const QByteArray& platform, const QStringList& arguments) {
-    if (platform != "xcb")
-        return {};
-    const QByteArray display = displayName(arguments);
-    if (display.isEmpty())
-        return QStringLiteral("cannot connect to a display: DISPLAY is not set");
-    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
-    const bool failed = xcb_connection_has_error(connection) != 0;
-    xcb_disconnect(connection);
-    if (!failed)
-        return {};
-    return QStringLiteral("cannot connect to display \"%1\"").arg(QString::fromLocal8Bit(display));
-}
-
 void watchWindowsDestroyedOutside(std::function<void(QWidget*)> lost) {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
@@ -78,6 +69,45 @@ void watchWindowsDestroyedOutside(std::function<void(QWidget*)> lost) {
     // The filter goes with the application.
     QObject::connect(QCoreApplication::instance(), &QObject::destroyed,
                      [filter] { delete filter; });
+}
+
+QByteArray sessionBusOnDisplay(const QByteArray& display) {
+    QByteArray machine;
+    for (const char* path : {"/var/lib/dbus/machine-id", "/etc/machine-id"}) {
+        QFile file(QString::fromLatin1(path));
+        if (file.open(QIODevice::ReadOnly) && !(machine = file.readLine().trimmed()).isEmpty())
+            break;
+    }
+    const passwd* user = getpwuid(getuid());
+    if (machine.isEmpty() || !user)
+        return {};
+    xcb_connection_t* connection =
+        xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr);
+    QByteArray address;
+    if (!xcb_connection_has_error(connection)) {
+        const xcb_atom_t selection = atom(
+            connection, "_DBUS_SESSION_BUS_SELECTION_" + QByteArray(user->pw_name) + '_' + machine);
+        const xcb_atom_t addressAtom = atom(connection, "_DBUS_SESSION_BUS_ADDRESS");
+        xcb_get_selection_owner_reply_t* owner =
+            selection && addressAtom
+                ? xcb_get_selection_owner_reply(
+                      connection, xcb_get_selection_owner(connection, selection), nullptr)
+                : nullptr;
+        if (owner && owner->owner != XCB_WINDOW_NONE) {
+            xcb_get_property_reply_t* property =
+                xcb_get_property_reply(connection,
+                                       xcb_get_property(connection, 0, owner->owner, addressAtom,
+                                                        XCB_ATOM_STRING, 0, 1024),
+                                       nullptr);
+            if (property && property->format == 8)
+                address = QByteArray(static_cast<const char*>(xcb_get_property_value(property)),
+                                     xcb_get_property_value_length(property));
+            std::free(property);
+        }
+        std::free(owner);
+    }
+    xcb_disconnect(connection);
+    return address;
 }
 
 } // namespace platform

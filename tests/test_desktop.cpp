@@ -46,6 +46,15 @@ QMap<QString, QString> metainfo(const QString& path, const QStringList& names) {
 
 QImage programIcon() { return art::programIcon().convertToFormat(QImage::Format_ARGB32); }
 
+// The hicolor sizes: each is the 32 x 32 art at a whole factor (0: half size, every second
+// column from the second and every second row from the first), at `offset` on a
+// transparent square.
+struct IconRow {
+    int side, factor, offset;
+};
+constexpr IconRow kIconRows[] = {{16, 0, 0}, {22, 0, 3}, {24, 0, 4},  {32, 1, 0},
+                                 {48, 1, 8}, {64, 2, 0}, {128, 4, 0}, {256, 8, 0}};
+
 } // namespace
 
 class TestDesktop : public QObject {
@@ -77,8 +86,8 @@ void TestDesktop::oneApplicationId() {
     QCOMPARE(meta.value("id"), id);
     QCOMPARE(meta.value("launchable"), id + ".desktop");
     QCOMPARE(meta.value("name"), QString("Zelvan"));
-    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
-        QVERIFY(QFile::exists(QString(ZELVAN_ICONS "/%1x%1/apps/%2.png").arg(size).arg(id)));
+    for (const IconRow& row : kIconRows)
+        QVERIFY(QFile::exists(QString(ZELVAN_ICONS "/%1x%1/apps/%2.png").arg(row.side).arg(id)));
 }
 
 // The program, the metainfo's newest release and the changelog's newest entry.
@@ -111,16 +120,12 @@ void TestDesktop::everyWindowCarriesProgramIcon() {
     }
 }
 
-// Each size is the 32 x 32 art at a whole factor (0: half size, every second column from
-// the second and every second row from the first), at `offset` on a transparent square.
 void TestDesktop::hicolorIcons_data() {
     QTest::addColumn<int>("side");
     QTest::addColumn<int>("factor");
     QTest::addColumn<int>("offset");
-    const int rows[][3] = {{16, 0, 0}, {22, 0, 3}, {24, 0, 4},  {32, 1, 0},
-                           {48, 1, 8}, {64, 2, 0}, {128, 4, 0}, {256, 8, 0}};
-    for (const auto& r : rows)
-        QTest::addRow("%dx%d", r[0], r[0]) << r[0] << r[1] << r[2];
+    for (const IconRow& r : kIconRows)
+        QTest::addRow("%dx%d", r.side, r.side) << r.side << r.factor << r.offset;
 }
 
 void TestDesktop::hicolorIcons() {

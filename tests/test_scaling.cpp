@@ -1,7 +1,8 @@
 // The real program at several scale factors on a private X server, read back from the
 // screen's pixels: the window is scaled by a whole number, every display cell is its
 // picture with each pixel an n x n square of one pure colour, cells stay 20 px apart,
-// and the status bar's texts end inside their panels.
+// and the status bar's texts end inside their panels. A factor the windows cannot take
+// (not a number, not above 0, above 8 once rounded) is ignored with one warning.
 #include "art/patterns.h"
 #include "displaycell.h"
 
@@ -75,15 +76,21 @@ private slots:
         QTest::addColumn<QString>("variable");
         QTest::addColumn<QString>("factor");
         QTest::addColumn<int>("whole");
+        QTest::addColumn<bool>("ignored");
         for (const auto& [factor, whole] : {std::pair{"1", 1}, {"1.25", 1}, {"1.5", 2}, {"2", 2}})
-            QTest::addRow("%s", factor) << "QT_SCALE_FACTOR" << factor << whole;
+            QTest::addRow("%s", factor) << "QT_SCALE_FACTOR" << factor << whole << false;
         QTest::newRow("screen 1.5") << "QT_SCREEN_SCALE_FACTORS"
-                                    << "1.5" << 2;
+                                    << "1.5" << 2 << false;
+        for (const char* factor : {"0", "-1", "inf", "1e9", "8.5"})
+            QTest::addRow("%s", factor) << "QT_SCALE_FACTOR" << factor << 1 << true;
+        QTest::newRow("screen 1e9") << "QT_SCREEN_SCALE_FACTORS"
+                                    << "1.5;1e9" << 1 << true;
     }
     void dotMatrixStaysSquare() {
         QFETCH(QString, variable);
         QFETCH(QString, factor);
         QFETCH(int, whole);
+        QFETCH(bool, ignored);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(variable, factor);
         program.setProcessEnvironment(env);
@@ -129,6 +136,16 @@ private slots:
                                                                    .arg((ink - bar.x()) / double(n))
                                                                    .arg(right)));
         }
+
+        const QStringList said = QString::fromLocal8Bit(program.readAllStandardError())
+                                     .split('\n')
+                                     .filter(QRegularExpression("^zelvan: "));
+        QStringList warned;
+        if (ignored)
+            warned << QString(
+                          "zelvan: %1=%2 ignored: the windows scale by a whole number from 1 to 8")
+                          .arg(variable, factor);
+        QCOMPARE(said, warned);
     }
 };
 

@@ -28,8 +28,11 @@ TEST_PKGS="$TEST_PKGS orca speech-dispatcher speech-dispatcher-espeak-ng espeak-
 TEST_PKGS="$TEST_PKGS libxcb-damage0-dev"
 # The loaded-machine benchmark and test: a pulse train clicked through XTest.
 TEST_PKGS="$TEST_PKGS libxcb-xtest0-dev"
-# The suite also runs under the locales our users have: Polish, German and plain C.
-TEST_LOCALES="pl_PL.UTF-8 de_DE.UTF-8"
+# The start-up failure test: the launcher that would start a session bus for the display.
+TEST_PKGS="$TEST_PKGS dbus-x11"
+# The suite runs a second time in Polish, the interface's language. (Tests that need
+# another locale's number format build it in Qt and need no system locale.)
+TEST_LOCALES="pl_PL.UTF-8"
 
 wanted="$PKGS"
 [ -n "$tests" ] && wanted="$wanted $TEST_PKGS"
