@@ -2,7 +2,7 @@
 // use: no display, a display that nobody serves, a platform plugin that does not exist, a
 // platform with no screen, arguments. Each must end with exit code 1 and one line on
 // standard error naming the cause, never a signal, in bounded time and memory. Without a
-// session bus the program runs, writes nothing and leaves nothing running. Run by e2e.sh,
+// session bus the program runs, writes nothing and leaves nothing running. Run by xserver.sh,
 // whose X server the session bus case needs.
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -162,7 +162,7 @@ void TestFailures::startupFailure() {
 // (dbus-launch --autolaunch), which writes under ~/.dbus and outlives the program.
 void TestFailures::noSessionBusLaunched() {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        QSKIP("needs the X server e2e.sh starts");
+        QSKIP("needs the X server xserver.sh starts");
     QVERIFY2(!QStandardPaths::findExecutable("dbus-launch").isEmpty(),
              "dbus-launch is missing, so the test would prove nothing");
     QTemporaryDir home;
@@ -178,7 +178,7 @@ void TestFailures::noSessionBusLaunched() {
 // is the one the program joins: a screen reader on it still reaches the program.
 void TestFailures::sessionBusAnnouncedOnDisplayTaken() {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        QSKIP("needs the X server e2e.sh starts");
+        QSKIP("needs the X server xserver.sh starts");
     QTemporaryDir launcherHome, home;
     QFile machine("/var/lib/dbus/machine-id"); // the bus library's order
     if (!machine.open(QIODevice::ReadOnly)) {
