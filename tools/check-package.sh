@@ -45,7 +45,7 @@ chown "$(stat -c %u "$build")" "$work/stage"
 {
   echo /usr/bin/zelvan
   echo "/usr/share/applications/$id.desktop"
-  for size in 16 22 24 32 48 64 128 256; do
+  for size in $(cat "$build/dist/icon-sizes"); do
     echo "/usr/share/icons/hicolor/${size}x$size/apps/$id.png"
   done
   echo "/usr/share/metainfo/$id.metainfo.xml"
