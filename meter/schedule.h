@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -44,7 +45,10 @@ private:
 };
 
 // Gates on a fixed schedule: the gate timer ticks at origin + k * period (k = 1, 2, ...) and
-// tick k closes the gate that ended kGrace before it. Each press counts in the gate its
+// tick k closes the gate that ended kGrace before it, once all input stamped before that
+// end is known to be in: a press stamped at or after it has come in (the window system
+// delivers in order), or, with no such press, after kPatience and at least one beat of
+// the event loop. Each press counts in the gate its
 // time falls in: in the running gate (whose count the main window keeps), or held for a
 // later gate when it came in before the running one was closed. A press that comes in
 // after its gate was closed and shown counts nowhere: adding it to another gate would make
@@ -54,11 +58,11 @@ class Gates {
 public:
     // Time for input stamped before a gate's end to reach the program before it closes.
     static constexpr Millis kGrace = 40;
-    // A tick handler that ran this much later than asked looks again a beat later, so that
-    // input that waited while the program could not run is taken in first.
-    static constexpr Millis kOnTime = 10;
+    // A tick handler that cannot close yet looks again a beat later; input that waited
+    // while the program could not run, or while its reading thread could not, comes in
+    // meanwhile.
     static constexpr Millis kBeat = 20;
-    static constexpr int kMaxBeats = 10;
+    static constexpr Millis kPatience = 200;
 
     // What a tick handler does: wait `wait` ms and look again, or close `close` gates.
     struct Tick {
@@ -85,9 +89,9 @@ private:
     std::optional<Millis> m_origin;
     Millis m_period = 1000;
     std::int64_t m_running = 1;
-    std::map<std::int64_t, std::int32_t> m_held; // by gate
+    std::map<std::int64_t, std::int32_t> m_held;          // by gate
+    Millis m_latest = std::numeric_limits<Millis>::min(); // latest press time seen
     int m_beats = 0;
-    Millis m_beatDue = 0;
 };
 
 } // namespace meter
