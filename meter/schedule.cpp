@@ -40,9 +40,7 @@ Millis InputClock::timeOf(std::uint64_t stamp, Millis handled) {
     return m_stamp + m_offset;
 }
 
-void Gates::follow(std::optional<Millis> origin, Millis period) {
-    if (origin == m_origin && period == m_period)
-        return;
+void Gates::restart(std::optional<Millis> origin, Millis period) {
     m_origin = origin;
     m_period = period;
     m_running = 1;

@@ -71,7 +71,10 @@ public:
     };
 
     // Follows the gate timer's schedule; a new origin starts the gates afresh.
-    void follow(std::optional<Millis> origin, Millis period);
+    void follow(std::optional<Millis> origin, Millis period) {
+        if (origin != m_origin || period != m_period)
+            restart(origin, period);
+    }
 
     // A press with its window-system stamp, handled at `handled`: true when it counts in
     // the running gate, false when it is held for a later one or its gate has closed.
@@ -83,6 +86,7 @@ public:
     std::int32_t next();
 
 private:
+    void restart(std::optional<Millis> origin, Millis period);
     Millis endOf(std::int64_t gate) const { return *m_origin + gate * m_period - kGrace; }
 
     InputClock m_clock;
