@@ -101,7 +101,7 @@ void TForm1::Timer1Timer() {
     const meter::Gates::Tick tick = m_gates.tick(meter::Now());
     if (tick.wait > 0) {
         QTimer::singleShot(static_cast<int>(tick.wait), Qt::PreciseTimer, this,
-                           &TForm1::Timer1Timer);
+                           [this] { kit::guarded([this] { Timer1Timer(); }); });
         return;
     }
     MeterBinding binding(*this);
