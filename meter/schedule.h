@@ -48,12 +48,11 @@ private:
 // tick k closes the gate that ended kGrace before it, once all input stamped before that
 // end is known to be in: a press stamped at or after it has come in (the window system
 // delivers in order), or, with no such press, after kPatience and at least one beat of
-// the event loop. Each press counts in the gate its
-// time falls in: in the running gate (whose count the main window keeps), or held for a
-// later gate when it came in before the running one was closed. A press that comes in
-// after its gate was closed and shown counts nowhere: adding it to another gate would make
-// a second reading wrong. Without a schedule (the gate timer stopped) every press counts
-// in the running gate and each tick closes it.
+// the event loop. Each press counts in the gate its time falls in: in the running gate
+// (whose count the main window keeps), or held for a later gate when it came in before the
+// running one was closed. A press that comes in after its gate was closed and shown counts
+// nowhere: adding it to another gate would make a second reading wrong. Without a schedule
+// (the gate timer stopped) every press counts in the running gate and each tick closes it.
 class Gates {
 public:
     // Time for input stamped before a gate's end to reach the program before it closes.
