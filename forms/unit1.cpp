@@ -117,9 +117,10 @@ void TForm1::Image14MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {
         meter::Pulse(MeterBinding(*this));
 }
 
-// Closes every gate that has ended: input already received counts first, and a handler
-// that runs late looks again a beat later. Each gate is latched and shown in turn, so
-// gates that passed while the program was stopped read as they were counted.
+// Closes every gate that has ended: input already received counts first, and until the
+// input stamped before the end is known to be in, the handler looks again a beat later.
+// Each gate is latched and shown in turn, so gates that passed while the program was
+// stopped read as they were counted.
 void TForm1::Timer1Timer() {
     if (Timer1->isEnabled())
         QCoreApplication::processEvents();
@@ -127,7 +128,7 @@ void TForm1::Timer1Timer() {
     const meter::Gates::Tick tick = m_gates.tick(meter::Now());
     if (tick.wait > 0) {
         QTimer::singleShot(static_cast<int>(tick.wait), Qt::PreciseTimer, this,
-                           &TForm1::Timer1Timer);
+                           [this] { kit::guarded([this] { Timer1Timer(); }); });
         return;
     }
     MeterBinding binding(*this);

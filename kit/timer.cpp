@@ -27,17 +27,14 @@ void Timer::setEnabled(bool enabled) {
     restart();
 }
 
-std::int64_t Timer::startedMs() const {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(m_start.time_since_epoch())
-        .count();
-}
-
 void Timer::restart() {
     m_timer.stop();
     if (!m_enabled || m_interval <= 0)
         return;
-    m_start = Clock::now();
-    m_due = m_start + std::chrono::milliseconds(m_interval);
+    const Clock::time_point start = Clock::now();
+    m_startMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(start.time_since_epoch()).count();
+    m_due = start + std::chrono::milliseconds(m_interval);
     // A start Qt refused leaves QTimer with timer id 0, which it still reports as active.
     arm();
     if (m_timer.timerId() <= 0) {

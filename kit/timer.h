@@ -32,7 +32,7 @@ public:
 
     // Where the schedule began, in milliseconds of the monotonic clock
     // (std::chrono::steady_clock): tick k falls due k intervals later.
-    std::int64_t startedMs() const;
+    std::int64_t startedMs() const { return m_startMs; }
 
     // Test seam: timers created while a thread is set run in that thread. One that has not
     // been started has no event loop, so Qt really refuses to start them there.
@@ -51,7 +51,7 @@ private:
     QTimer m_timer; // single shot, set for the next tick
     int m_interval = 1000;
     bool m_enabled = false;
-    Clock::time_point m_start;
+    std::int64_t m_startMs = 0;
     Clock::time_point m_due;
 };
 

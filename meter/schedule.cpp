@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <limits>
 
 namespace meter {
 
@@ -41,9 +40,7 @@ Millis InputClock::timeOf(std::uint64_t stamp, Millis handled) {
     return m_stamp + m_offset;
 }
 
-void Gates::follow(std::optional<Millis> origin, Millis period) {
-    if (origin == m_origin && period == m_period)
-        return;
+void Gates::restart(std::optional<Millis> origin, Millis period) {
     m_origin = origin;
     m_period = period;
     m_running = 1;
@@ -53,6 +50,7 @@ void Gates::follow(std::optional<Millis> origin, Millis period) {
 
 bool Gates::press(std::uint64_t stamp, Millis handled) {
     const Millis at = m_clock.timeOf(stamp, handled);
+    m_latest = std::max(m_latest, at);
     if (!m_origin || (at < endOf(m_running) && at >= endOf(m_running - 1)))
         return true;
     if (at < endOf(m_running))
@@ -69,10 +67,9 @@ Gates::Tick Gates::tick(Millis now) {
     const std::int64_t due = since < 0 ? 0 : since / m_period; // ticks due by now
     if (due < m_running)
         return {};
-    const Millis expected = std::max(*m_origin + due * m_period, m_beats ? m_beatDue : 0);
-    if (now - expected > kOnTime && m_beats < kMaxBeats) {
+    const Millis end = endOf(due);
+    if (m_latest < end && (m_beats == 0 || now < end + kGrace + kPatience)) {
         ++m_beats;
-        m_beatDue = now + kBeat;
         return {0, kBeat};
     }
     m_beats = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -44,21 +45,23 @@ private:
 };
 
 // Gates on a fixed schedule: the gate timer ticks at origin + k * period (k = 1, 2, ...) and
-// tick k closes the gate that ended kGrace before it. Each press counts in the gate its
-// time falls in: in the running gate (whose count the main window keeps), or held for a
-// later gate when it came in before the running one was closed. A press that comes in
-// after its gate was closed and shown counts nowhere: adding it to another gate would make
-// a second reading wrong. Without a schedule (the gate timer stopped) every press counts
-// in the running gate and each tick closes it.
+// tick k closes the gate that ended kGrace before it, once all input stamped before that
+// end is known to be in: a press stamped at or after it has come in (the window system
+// delivers in order), or, with no such press, after kPatience and at least one beat of
+// the event loop. Each press counts in the gate its time falls in: in the running gate
+// (whose count the main window keeps), or held for a later gate when it came in before the
+// running one was closed. A press that comes in after its gate was closed and shown counts
+// nowhere: adding it to another gate would make a second reading wrong. Without a schedule
+// (the gate timer stopped) every press counts in the running gate and each tick closes it.
 class Gates {
 public:
     // Time for input stamped before a gate's end to reach the program before it closes.
     static constexpr Millis kGrace = 40;
-    // A tick handler that ran this much later than asked looks again a beat later, so that
-    // input that waited while the program could not run is taken in first.
-    static constexpr Millis kOnTime = 10;
+    // A tick handler that cannot close yet looks again a beat later; input that waited
+    // while the program could not run, or while its reading thread could not, comes in
+    // meanwhile.
     static constexpr Millis kBeat = 20;
-    static constexpr int kMaxBeats = 10;
+    static constexpr Millis kPatience = 200;
 
     // What a tick handler does: wait `wait` ms and look again, or close `close` gates.
     struct Tick {
@@ -67,7 +70,10 @@ public:
     };
 
     // Follows the gate timer's schedule; a new origin starts the gates afresh.
-    void follow(std::optional<Millis> origin, Millis period);
+    void follow(std::optional<Millis> origin, Millis period) {
+        if (origin != m_origin || period != m_period)
+            restart(origin, period);
+    }
 
     // A press with its window-system stamp, handled at `handled`: true when it counts in
     // the running gate, false when it is held for a later one or its gate has closed.
@@ -79,15 +85,16 @@ public:
     std::int32_t next();
 
 private:
+    void restart(std::optional<Millis> origin, Millis period);
     Millis endOf(std::int64_t gate) const { return *m_origin + gate * m_period - kGrace; }
 
     InputClock m_clock;
     std::optional<Millis> m_origin;
     Millis m_period = 1000;
     std::int64_t m_running = 1;
-    std::map<std::int64_t, std::int32_t> m_held; // by gate
+    std::map<std::int64_t, std::int32_t> m_held;          // by gate
+    Millis m_latest = std::numeric_limits<Millis>::min(); // latest press time seen
     int m_beats = 0;
-    Millis m_beatDue = 0;
 };
 
 } // namespace meter

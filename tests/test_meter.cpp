@@ -335,15 +335,20 @@ void TestMeter::gatesByInputTime_data() {
     const auto T = Step::Tick;
     const std::uint64_t wrap = (std::uint64_t(1) << 32) - 1500;
     for (const auto& [name, base] : {std::pair{"", std::uint64_t(0)}, {", clock wraps", wrap}}) {
-        QTest::addRow("on time%s", name)
-            << base << std::vector<Step>{{P, 100, 100}, {P, 500, 501},   {P, 959, 960},
-                                         {T, 0, 1000},  {P, 1500, 1500}, {T, 0, 2001}}
-            << std::vector<int>{3, 1} << 0 << 0;
+        QTest::addRow("on time, input after the end already in%s", name)
+            << base
+            << std::vector<Step>{{P, 100, 100}, {P, 500, 501},   {P, 959, 960},   {P, 1000, 1000},
+                                 {T, 0, 1000},  {P, 1500, 1500}, {P, 1961, 1965}, {T, 0, 2000}}
+            << std::vector<int>{3, 2} << 0 << 1;
         QTest::addRow("late handler, presses straddling the end%s", name)
             << base
             << std::vector<Step>{{P, 100, 100},   {P, 900, 1250}, {P, 959, 1250}, {P, 960, 1250},
-                                 {P, 1200, 1250}, {T, 0, 1300},   {T, 0, 1320},   {P, 1330, 1330}}
-            << std::vector<int>{3} << 1 << 3;
+                                 {P, 1200, 1250}, {T, 0, 1300},   {P, 1330, 1330}}
+            << std::vector<int>{3} << 0 << 3;
+        QTest::addRow("late handler, the input still to come%s", name)
+            << base << std::vector<Step>{{P, 100, 100},  {T, 0, 1300},    {P, 900, 1310},
+                                         {P, 959, 1310}, {P, 1250, 1310}, {T, 0, 1320}}
+            << std::vector<int>{3} << 1 << 1;
         // Stopped from 600 to 3650: the presses queued meanwhile come in before the tick
         // handler looks again, and the gates that passed close in order with their counts.
         QTest::addRow("stopped for three seconds%s", name)
@@ -354,21 +359,23 @@ void TestMeter::gatesByInputTime_data() {
     }
     QTest::newRow("a press that comes in after its gate closed counts nowhere")
         << std::uint64_t(0)
-        << std::vector<Step>{{P, 100, 100}, {T, 0, 1000}, {P, 950, 1005}, {P, 1100, 1100}}
-        << std::vector<int>{1} << 0 << 1;
+        << std::vector<Step>{{P, 100, 100},
+                             {P, 1000, 1000},
+                             {T, 0, 1000},
+                             {P, 950, 1005},
+                             {P, 1100, 1100}}
+        << std::vector<int>{1} << 0 << 2;
     QTest::newRow("no stamps: the time of handling")
         << std::uint64_t(0)
-        << std::vector<Step>{{P, -1, 900}, {P, -1, 980}, {P, -1, 1300}, {T, 0, 1300}, {T, 0, 1320}}
-        << std::vector<int>{1} << 1 << 2;
-    QTest::newRow("no presses, and a handler with nothing due")
-        << std::uint64_t(0) << std::vector<Step>{{T, 0, 500}, {T, 0, 1000}, {T, 0, 2000}}
-        << std::vector<int>{0, 0} << 0 << 0;
-    QTest::newRow("late at every look: closes after the last beat")
-        << std::uint64_t(0)
-        << std::vector<Step>{{P, 100, 100}, {T, 0, 1100}, {T, 0, 1150}, {T, 0, 1190},
-                             {T, 0, 1230},  {T, 0, 1270}, {T, 0, 1310}, {T, 0, 1350},
-                             {T, 0, 1390},  {T, 0, 1430}, {T, 0, 1470}, {T, 0, 1510}}
-        << std::vector<int>{1} << 10 << 0;
+        << std::vector<Step>{{P, -1, 900}, {P, -1, 980}, {P, -1, 1300}, {T, 0, 1300}}
+        << std::vector<int>{1} << 0 << 2;
+    // Nothing tells that input has come in: a gate closes kPatience after the tick is due,
+    // and a look that comes late waits a beat before anything closes.
+    QTest::newRow("no presses") << std::uint64_t(0)
+                                << std::vector<Step>{{T, 0, 500},  {T, 0, 1000}, {T, 0, 1020},
+                                                     {T, 0, 1200}, {T, 0, 2000}, {T, 0, 2200},
+                                                     {T, 0, 5000}, {T, 0, 5200}}
+                                << std::vector<int>{0, 0, 0, 0, 0} << 4 << 0;
 }
 
 void TestMeter::gatesByInputTime() {
