@@ -8,6 +8,7 @@
 // --stop stops the program (SIGSTOP) for MS every --every ms, then lets it go on
 // (SIGCONT); --require makes the run fail below that share of right samples.
 #include "benchutil.h"
+#include "xserver.h"
 
 #include "displaycell.h"
 
@@ -99,37 +100,6 @@ pid_t busyLoop() {
     }
 }
 
-// Starts Xvfb on a free display; returns its number, or -1.
-int startServer(pid_t& pid) {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return -1;
-    pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        const int devnull = ::open("/dev/null", O_WRONLY);
-        dup2(devnull, 1);
-        dup2(devnull, 2);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "1024x768x24",
-               "-nolisten", "tcp", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    char text[32] = {};
-    std::size_t got = 0;
-    while (got < sizeof text - 1) {
-        const ssize_t n = read(fds[0], text + got, sizeof text - 1 - got);
-        if (n <= 0)
-            break;
-        got += std::size_t(n);
-        if (std::strchr(text, '\n'))
-            break;
-    }
-    close(fds[0]);
-    return got ? std::atoi(text) : -1;
-}
-
 class Screen {
 public:
     explicit Screen(const std::string& display) {
@@ -195,20 +165,20 @@ int main(int argc, char** argv) {
 
     // Children inherit the scheduling class: Xvfb keeps it, the rest drop it.
     const bool rt = realTime(20);
-    pid_t server = 0;
-    const int number = startServer(server);
-    if (number < 0) {
-        std::fprintf(stderr, "bench_loaded: Xvfb did not start\n");
+    bench::XServer server;
+    const std::string display = server.display();
+    if (display.empty()) {
+        std::fprintf(stderr, "bench_loaded: the private X server did not start\n");
         return 2;
     }
-    const std::string display = ":" + std::to_string(number);
-    std::vector<pid_t> children{server};
+    std::vector<pid_t> children;
     const auto finish = [&](int code) {
         for (auto it = children.rbegin(); it != children.rend(); ++it) {
             kill(*it, SIGCONT);
             kill(*it, SIGKILL);
             waitpid(*it, nullptr, 0);
         }
+        server.stop();
         return code;
     };
     const pid_t program = spawn({o.program}, display, false);
