@@ -1,4 +1,5 @@
-// Measures the meter's hot paths and the started program's memory. Run offscreen:
+// Micro-benchmarks of the meter's hot paths, each a QBENCHMARK, and the started program's
+// memory. Run offscreen; QTest's own options apply (-median N, -callgrind, ...):
 //   QT_QPA_PLATFORM=offscreen ./build-release/bench/bench_meter [--short]
 #include "fakecontrols.h"
 
@@ -15,31 +16,15 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTest>
 
 #include <sys/resource.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 namespace {
-
-// Median over `rounds` rounds of `n` calls, in nanoseconds per call.
-template <class F> double nsPerCall(int n, int rounds, F&& f) {
-    std::vector<double> samples;
-    for (int r = 0; r < rounds; ++r) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < n; ++i)
-            f();
-        const std::chrono::duration<double, std::nano> took =
-            std::chrono::steady_clock::now() - start;
-        samples.push_back(took.count() / n);
-    }
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
-}
 
 long maxRssKb() {
     rusage usage{};
@@ -47,64 +32,99 @@ long maxRssKb() {
     return usage.ru_maxrss;
 }
 
+// The running count is kept short, as a gate tick would, so that every call does the same.
+void keepCountShort(kit::Label* label) {
+    if (label->caption().size() > 6)
+        label->setCaption("0");
+}
+
 } // namespace
 
+class BenchMeter : public QObject {
+    Q_OBJECT
+
+    long m_before = 0;
+    FakeControls m_fake;
+
+private slots:
+    void initTestCase() {
+        m_before = maxRssKb();
+        Form1 = new TForm1;
+        Form2 = new TForm2;
+        Form3 = new TForm3;
+        Form1->Timer1->setEnabled(false); // the count runs on without a gate tick
+        Form1->show();
+        QCoreApplication::processEvents();
+        std::printf("peak RSS: Qt up %ld KB, three windows %ld KB\n", m_before, maxRssKb());
+    }
+    void cleanupTestCase() {
+        std::printf("peak RSS after the runs: %ld KB\n", maxRssKb());
+        delete Form3;
+        delete Form2;
+        delete Form1;
+    }
+
+    void pulseOnFakeControls() {
+        QBENCHMARK {
+            meter::Pulse(m_fake);
+            m_fake.log.clear(); // the fake's write log is for tests, not for timing
+            if (m_fake.labels[0].size() > 6)
+                m_fake.labels[0] = "0";
+        }
+    }
+    // Latch, then the reading drawn as Timer1Timer draws it.
+    void gateTickOnFakeControls() {
+        const meter::CellDrawer drawer = m_fake.drawer();
+        QBENCHMARK {
+            m_fake.labels[0] = "15";
+            meter::ShowReading(meter::LatchGate(m_fake), drawer);
+            m_fake.log.clear();
+        }
+    }
+    void pulseThroughMainWindowHandler() {
+        QBENCHMARK {
+            Form1->Image14MouseDown(Qt::LeftButton, {}, {});
+            keepCountShort(Form1->Label1);
+        }
+    }
+    void gateTickThroughMainWindowHandler() {
+        QBENCHMARK {
+            Form1->Label1->setCaption("15");
+            Form1->Timer1Timer();
+        }
+    }
+    void pressEventDeliveredToField() {
+        const QPointF at(100, 30);
+        QBENCHMARK {
+            QMouseEvent press(QEvent::MouseButtonPress, at, Form1->Image14->mapToGlobal(at),
+                              Qt::LeftButton, Qt::LeftButton, {});
+            QApplication::sendEvent(Form1->Image14, &press);
+            keepCountShort(Form1->Label1);
+        }
+    }
+};
+
+// `--short`, the CTest run, takes one measurement of each; otherwise the median of 15.
 int main(int argc, char** argv) {
-    const bool brief = argc > 1 && std::strcmp(argv[1], "--short") == 0;
-    const int rounds = brief ? 20 : 2000; // short rounds: a median that preemption cannot move
+    std::vector<char*> args(argv, argv + argc);
+    bool brief = false;
+    for (auto it = args.begin(); it != args.end();)
+        if (std::strcmp(*it, "--short") == 0) {
+            brief = true;
+            it = args.erase(it);
+        } else {
+            ++it;
+        }
+    char median[] = "-median";
+    char rounds[] = "15";
+    if (!brief) {
+        args.push_back(median);
+        args.push_back(rounds);
+    }
     QApplication app(argc, argv);
     kit::setUpLook(app);
-    const long before = maxRssKb();
-    Form1 = new TForm1;
-    Form2 = new TForm2;
-    Form3 = new TForm3;
-    Form1->Timer1->setEnabled(false);
-    Form1->show();
-    app.processEvents();
-    const long started = maxRssKb();
-
-    FakeControls fake;
-    const meter::CellDrawer drawer = fake.drawer();
-    const double pulseFake = nsPerCall(500, rounds, [&] {
-        meter::Pulse(fake);
-        fake.log.clear(); // the fake's write log is for tests, not for timing
-        if (fake.labels[0].size() > 6)
-            fake.labels[0] = "0";
-    });
-    const double tickFake = nsPerCall(500, rounds, [&] {
-        fake.labels[0] = "15";
-        meter::ShowReading(meter::LatchGate(fake), drawer);
-        fake.log.clear();
-    });
-    const double pulseForm = nsPerCall(100, rounds, [&] {
-        Form1->Image14MouseDown(Qt::LeftButton, {}, {});
-        if (Form1->Label1->caption().size() > 6)
-            Form1->Label1->setCaption("0");
-    });
-    const double tickForm = nsPerCall(100, rounds, [&] {
-        Form1->Label1->setCaption("15");
-        Form1->Timer1Timer();
-    });
-    const QPointF at(100, 30);
-    const double pressEvent = nsPerCall(100, rounds, [&] {
-        QMouseEvent press(QEvent::MouseButtonPress, at, Form1->Image14->mapToGlobal(at),
-                          Qt::LeftButton, Qt::LeftButton, {});
-        QApplication::sendEvent(Form1->Image14, &press);
-        if (Form1->Label1->caption().size() > 6)
-            Form1->Label1->setCaption("0");
-    });
-    const long after = maxRssKb();
-
-    std::printf("pulse, meter on fake controls      %8.0f ns\n", pulseFake);
-    std::printf("gate tick, meter on fake controls  %8.0f ns\n", tickFake);
-    std::printf("pulse, main window handler         %8.0f ns\n", pulseForm);
-    std::printf("gate tick, main window handler     %8.0f ns\n", tickForm);
-    std::printf("press event delivered to the field %8.0f ns  (%.1f M presses/s)\n", pressEvent,
-                1000.0 / pressEvent);
-    std::printf("peak RSS: Qt up %ld KB, three windows %ld KB, after the runs %ld KB\n", before,
-                started, after);
-    delete Form3;
-    delete Form2;
-    delete Form1;
-    return 0;
+    BenchMeter bench;
+    return QTest::qExec(&bench, int(args.size()), args.data());
 }
+
+#include "bench_meter.moc"
