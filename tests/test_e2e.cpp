@@ -13,25 +13,6 @@ namespace {
 
 int xdotool(const QStringList& args) { return QProcess::execute(QStringLiteral("xdotool"), args); }
 
-QImage screenshot() {
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
-        QImage::Format_RGB32);
-}
-
-// The target field's top-left corner: its frame's top edge is a run of 205 cyan pixels
-// starting two pixels in from the corner.
-QPoint findTargetField(const QImage& screen) {
-    for (int y = 0; y < screen.height(); ++y) {
-        int run = 0;
-        for (int x = 0; x < screen.width(); ++x) {
-            run = screen.pixel(x, y) == 0xFF00FFFF ? run + 1 : 0;
-            if (run == 205)
-                return QPoint(x - 204 - 2, y - 2);
-        }
-    }
-    return QPoint(-1, -1);
-}
-
 // What an X client prints when run against `display`.
 QString xOutput(const QString& display, const QString& tool, const QStringList& args) {
     QProcess p;

@@ -13,15 +13,10 @@
 
 namespace {
 
-QImage screenshot() {
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
-        QImage::Format_RGB32);
-}
-
 // The target field's frame: its top edge is the longest cyan run on screen, 205 px at
 // factor 1, starting two pixels in from the field's corner. Returns the corner and the
 // factor; a factor of 0 when there is no such run or its length is no whole multiple.
-std::pair<QPoint, int> findTargetField(const QImage& screen) {
+std::pair<QPoint, int> findScaledTargetField(const QImage& screen) {
     for (int y = 0; y < screen.height(); ++y)
         for (int x = 0; x < screen.width(); ++x) {
             int run = 0;
@@ -104,7 +99,7 @@ private slots:
         do {
             QTest::qWait(100);
             screen = screenshot();
-            field = findTargetField(screen);
+            field = findScaledTargetField(screen);
         } while (field.second == 0 && t.elapsed() < 10000);
         const auto [corner, n] = field;
         QCOMPARE(n, whole);

@@ -19,25 +19,6 @@ void click(QPoint p, int times = 1) {
              QString::number(times), "--delay", "60", "1"});
 }
 
-QImage screenshot() {
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(
-        QImage::Format_RGB32);
-}
-
-// The target field's top-left corner: its frame's top edge is a run of 205 cyan pixels
-// starting two pixels in from the corner.
-QPoint findTargetField(const QImage& screen) {
-    for (int y = 0; y < screen.height(); ++y) {
-        int run = 0;
-        for (int x = 0; x < screen.width(); ++x) {
-            run = screen.pixel(x, y) == 0xFF00FFFF ? run + 1 : 0;
-            if (run == 205)
-                return QPoint(x - 204 - 2, y - 2);
-        }
-    }
-    return QPoint(-1, -1);
-}
-
 // The window around the target field, title bar and borders included: Qt draws them in
 // the window's own background colour, which runs unbroken from the field's left and
 // right margins out to the frame's edges, and along the left border up and down.
