@@ -42,7 +42,18 @@ public:
     explicit Announcer(TForm1& form)
         : QObject(&form), m_form(form), m_notice(new kit::Notice(form.StatusBar1)) {}
 
-    void gateEnded() {
+    // The reading cells were drawn; once the handler that drew both is done, the display
+    // holds the new reading. A gate closes when its input is in, which may be a beat
+    // after the timer's tick, so the tick itself is not the moment.
+    void readingDrawn() {
+        if (m_pending)
+            return;
+        m_pending = true;
+        QMetaObject::invokeMethod(this, &Announcer::readingShown, Qt::QueuedConnection);
+    }
+
+    void readingShown() {
+        m_pending = false;
         // Readings are news only in the meter's own window; elsewhere they would cut into
         // what the user is reading there.
         if (!m_form.isActiveWindow())
@@ -68,6 +79,7 @@ private:
     kit::Notice* m_notice;
     // A start with no presses is silent: its first reading is the one a user expects.
     QString m_last = QStringLiteral("0 Hz");
+    bool m_pending = false;
 };
 
 } // namespace
@@ -83,7 +95,8 @@ void MakeMainWindowAccessible(TForm1& form) {
 
     // Runs after the form's own handlers, which were connected first.
     auto* announcer = new Announcer(form);
-    QObject::connect(form.Timer1, &kit::Timer::timer, announcer, &Announcer::gateEnded);
+    for (kit::Image* cell : {form.Image3, form.Image4})
+        QObject::connect(cell, &kit::Image::pictureChanged, announcer, &Announcer::readingDrawn);
     const MeterBinding binding(form);
     for (const meter::RangeSpec& range : meter::kRanges)
         QObject::connect(binding.buttonOf(range.button), &QToolButton::clicked, announcer,

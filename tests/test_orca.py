@@ -170,9 +170,11 @@ def main():
         xdo("mousemove", *box[FIELD], "click", "1")
         got = speech.wait_for(m, lambda t: t == "10 kHz.", 3)
         # The press counts in the gate that ends within a second; its reading is spoken
-        # then, not a gate later.
+        # while the display shows it: the gate closes once its input is known to be in, up
+        # to a quarter second after its end when no later press shows that, and speech
+        # takes a moment more.
         check("reading of one press, within its gate",
-              got is not None and got[0] - clicked < 1.3, got and round(got[0] - clicked, 2))
+              got is not None and got[0] - clicked < 1.7, got and round(got[0] - clicked, 2))
         speech.wait_for(m, lambda t: t == "0 kHz.", 4)
         time.sleep(3.2)
         readings = [t for t in speech.since(m) if "Hz" in t or t.startswith("Brak")]
@@ -185,9 +187,13 @@ def main():
         got = speech.wait_for(m, lambda t: t == "10 kHz.", 3)
         if got:
             time.sleep(max(0.0, got[0] + 0.15 - time.time()))
+        clicked = time.time()
         xdo("click", "--repeat", "12", "--delay", "25", "1")
         got = speech.wait_for(m, lambda t: t == "120 kHz.", 3)
         check("reading of twelve presses", got is not None, speech.since(m))
+        # Clicked early in a gate, the reading comes at its end, well before the next one.
+        check("reading of twelve presses, within their gate",
+              got is not None and got[0] - clicked < 1.6, got and round(got[0] - clicked, 2))
         time.sleep(2.5)
 
         # 2. The menu with arrows and Enter, then the range menu's access key.
