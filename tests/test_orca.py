@@ -197,25 +197,18 @@ def main():
         time.sleep(2.5)
 
         # 2. The menu with arrows and Enter, then the range menu's access key.
-        m = speech.mark()
-        press("z", "Alt_L")
-        time.sleep(0.8)
-        for _ in range(2):
-            xdo("key", "Down")
-            time.sleep(0.6)
-        xdo("key", "Return")
-        speech.wait_for(m, lambda t: t.startswith("Zakres"), 3)
-        time.sleep(1)
-        check("menu 2 kHz", [t for t in speech.since(m) if t.startswith("Zakres")]
-              == ["Zakres 2 kHz."], speech.since(m))
-        m = speech.mark()
-        press("z", "Alt_L")
-        time.sleep(0.8)
-        xdo("key", "m")
-        speech.wait_for(m, lambda t: t.startswith("Zakres"), 3)
-        time.sleep(1)
-        check("Alt+Z, M: 2 MHz", [t for t in speech.since(m) if t.startswith("Zakres")]
-              == ["Zakres 2 MHz."], speech.since(m))
+        for what, keys, said in [("menu 2 kHz", ["Down", "Down", "Return"], "Zakres 2 kHz."),
+                                 ("Alt+Z, M: 2 MHz", ["m"], "Zakres 2 MHz.")]:
+            m = speech.mark()
+            press("z", "Alt_L")
+            time.sleep(0.8)
+            for key in keys:
+                xdo("key", key)
+                time.sleep(0.6)
+            speech.wait_for(m, lambda t: t.startswith("Zakres"), 3)
+            time.sleep(1)
+            check(what, [t for t in speech.since(m) if t.startswith("Zakres")] == [said],
+                  speech.since(m))
 
         # 3. Help: its text on opening, then by line and by word.
         with open(HELP_FILE, encoding="utf-8") as f:

@@ -84,12 +84,7 @@ xvfb=$xserver_pid
 display=$xserver_display
 DISPLAY="$display" QT_QPA_PLATFORM=xcb /usr/bin/zelvan >"$work/zelvan.log" 2>&1 &
 program=$!
-window=$(DISPLAY="$display" timeout 30 xdotool search --sync --onlyvisible --name '^Zelvan$' | head -n 1) || true
-if [ -z "$window" ]; then
-  cat "$work/zelvan.log" >&2
-  echo "the installed program showed no window" >&2
-  exit 1
-fi
+window=$(main_window "$display" 30 "$work/zelvan.log" "the installed program showed no window")
 DISPLAY="$display" xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (32 x 32)'
 # Docks match the window to its desktop entry by the class in WM_CLASS.
 wm_class=$(DISPLAY="$display" xprop -id "$window" WM_CLASS)

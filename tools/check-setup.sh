@@ -44,12 +44,7 @@ xvfb=$xserver_pid
 display=$xserver_display
 (cd "$home/zelvan" && DISPLAY="$display" as_user sh tools/run.sh >"$work/run.log" 2>&1) &
 run=$!
-window=$(DISPLAY="$display" timeout 900 xdotool search --sync --onlyvisible --name '^Zelvan$' | head -n 1) || true
-if [ -z "$window" ]; then
-  cat "$work/run.log" >&2
-  echo "run.sh as a normal user showed no window" >&2
-  exit 1
-fi
+window=$(main_window "$display" 900 "$work/run.log" "run.sh as a normal user showed no window")
 echo "run.sh built the program as $user and showed its window"
 others=$(find "$home/zelvan" ! -user "$user" | head -n 5)
 if [ -n "$others" ]; then

@@ -30,3 +30,15 @@ start_xserver() {
   xserver_pid=$!
   read -r xserver_display <"$1/xserver"
 }
+
+# The id of Zelvan's main window once it is mapped on display $1, waiting up to $2
+# seconds; otherwise shows the log $3, says $4 and fails.
+main_window() {
+  found=$(DISPLAY="$1" timeout "$2" xdotool search --sync --onlyvisible --name '^Zelvan$' | head -n 1) || true
+  if [ -z "$found" ]; then
+    cat "$3" >&2
+    echo "$4" >&2
+    return 1
+  fi
+  echo "$found"
+}
