@@ -14,9 +14,9 @@ namespace {
 
 int xdotool(const QStringList& args) { return QProcess::execute(QStringLiteral("xdotool"), args); }
 
-void click(QPoint p, int times = 1) {
+void click(QPoint p, int times = 1, int delayMs = 60) {
     xdotool({"mousemove", QString::number(p.x()), QString::number(p.y()), "click", "--repeat",
-             QString::number(times), "--delay", "60", "1"});
+             QString::number(times), "--delay", QString::number(delayMs), "1"});
 }
 
 // The window around the target field, title bar and borders included: Qt draws them in
@@ -195,10 +195,12 @@ private slots:
     }
 
     void countsRealClicks() {
-        // One click, then wait for its gate to show: the next gate has just begun.
+        // One click, then wait for its gate to show: the next gate has begun, up to a
+        // quarter second ago (with no later press, a gate closes once the wait for its
+        // input is over). Twelve quick clicks then fall well inside it.
         click(field + QPoint(60, 20));
         QVERIFY(waitForDisplay("F=_1___Hz", 2500));
-        click(field + QPoint(60, 20), 12);
+        click(field + QPoint(60, 20), 12, 20);
         QVERIFY(waitForDisplay("F=12___Hz", 2500));
         QVERIFY(waitForDisplay("F=  ___Hz", 2500));
     }
