@@ -28,7 +28,7 @@ namespace {
 
 // The constructor's steps: what the form description would carry if it could hold
 // pictures and panels, and the event bindings it names. Free functions, so that the form
-// class keeps no members beyond its components and handlers.
+// class gains no members for them.
 
 void loadPictures(TForm1& form) {
     using art::CellPicture;
