@@ -1,8 +1,13 @@
 // The meter on a loaded machine, watched from outside: the real program on a private Xvfb,
 // a steady pulse train clicked onto its target field through XTest, busy loops beside it,
 // and the display read back from the screen's pixels every 50 ms. Prints the share of
-// samples that show the right count. The X server, the pulse source and the sampler run at
-// real-time priority where the system allows it (as root), the program and the loops not.
+// samples that show the right count. What is measured is the program, so the program must
+// be the starved one: where the system allows real-time priority (as root), the X server,
+// the pulse source and the sampler run at it, the program and the loops at normal
+// priority; where it does not (a normal user), the program and the loops run at the
+// lowest priority a user may set (SCHED_IDLE, else nice 19) and the rest at normal. The
+// output names the arrangement that ran. Before measuring, three clicks must show on the
+// display, or the run stops with one line.
 //   ./build-release/bench/bench_loaded [--rate HZ] [--busy N] [--seconds S]
 //       [--stop MS --every MS] [--require PERCENT] [--program PATH] [--short]
 // --stop stops the program (SIGSTOP) for MS every --every ms, then lets it go on
@@ -69,15 +74,38 @@ bool realTime(int priority) {
     return pthread_setschedparam(pthread_self(), SCHED_FIFO, &p) == 0;
 }
 
-// A child that runs at normal priority whatever its parent runs at.
-pid_t spawn(const std::vector<std::string>& args, const std::string& display, bool keepPriority) {
+// Where the program and the busy loops run: beside real-time helpers at normal priority,
+// or at the bottom beside helpers at normal priority.
+enum class Arrangement { RealTime, Lowest };
+
+// Called in a child: drops real-time priority, or goes to the lowest priority there is.
+void lower(Arrangement a) {
+    sched_param p{};
+    if (a == Arrangement::RealTime) {
+        sched_setscheduler(0, SCHED_OTHER, &p);
+    } else if (sched_setscheduler(0, SCHED_IDLE, &p) != 0) {
+        errno = 0;
+        (void)nice(19);
+    }
+}
+
+// Whether a child may go to SCHED_IDLE here, asked of a child that tries.
+bool idlePermitted() {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        sched_param p{};
+        _exit(sched_setscheduler(0, SCHED_IDLE, &p) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+pid_t spawn(const std::vector<std::string>& args, const std::string& display, Arrangement a) {
     const pid_t pid = fork();
     if (pid != 0)
         return pid;
-    if (!keepPriority) {
-        sched_param p{};
-        sched_setscheduler(0, SCHED_OTHER, &p);
-    }
+    lower(a);
     if (!display.empty()) {
         setenv("DISPLAY", display.c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -90,12 +118,11 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& display, bo
     _exit(127);
 }
 
-pid_t busyLoop() {
+pid_t busyLoop(Arrangement a) {
     const pid_t pid = fork();
     if (pid != 0)
         return pid;
-    sched_param p{};
-    sched_setscheduler(0, SCHED_OTHER, &p);
+    lower(a);
     for (volatile unsigned long n = 0;; n = n + 1) {
     }
 }
@@ -139,6 +166,13 @@ public:
         return QPoint(-1, -1);
     }
 
+    // The tens and units cells as text, "??" when they cannot be read.
+    std::string readCells(QPoint cells) const {
+        const QImage pair = grab(cells.x(), cells.y(), 36, 22);
+        return (readCell(pair.copy(0, 0, 16, 22)) + readCell(pair.copy(20, 0, 16, 22)))
+            .toStdString();
+    }
+
     void fake(std::uint8_t type, std::uint8_t detail, int x = 0, int y = 0) {
         xcb_test_fake_input(m_c, type, detail, XCB_CURRENT_TIME, m_root, std::int16_t(x),
                             std::int16_t(y), 0);
@@ -164,7 +198,8 @@ int main(int argc, char** argv) {
     o.program = stringOption(argc, argv, "--program", o.program);
 
     // Children inherit the scheduling class: Xvfb keeps it, the rest drop it.
-    const bool rt = realTime(20);
+    const Arrangement arrangement = realTime(20) ? Arrangement::RealTime : Arrangement::Lowest;
+    const bool rt = arrangement == Arrangement::RealTime;
     bench::XServer server;
     const std::string display = server.display();
     if (display.empty()) {
@@ -181,7 +216,7 @@ int main(int argc, char** argv) {
         server.stop();
         return code;
     };
-    const pid_t program = spawn({o.program}, display, false);
+    const pid_t program = spawn({o.program}, display, arrangement);
     children.push_back(program);
 
     Screen screen(display);
@@ -196,12 +231,46 @@ int main(int argc, char** argv) {
         return finish(2);
     }
     const QPoint cells = field + QPoint(8 + 8 + 40, -56 + 8); // tens and units cells
-    for (int i = 0; i < o.busy; ++i)
-        children.push_back(busyLoop());
 
-    std::printf("%d Hz on the target field, %d busy loops, X server, source and sampler at "
-                "real-time priority: %s\n",
-                o.rate, o.busy, rt ? "yes" : "no (not permitted)");
+    // Nothing is concluded from the display until three clicks are seen to count.
+    {
+        Screen input(display);
+        input.fake(XCB_MOTION_NOTIFY, 0, field.x() + 60, field.y() + 20);
+        const std::string before = screen.readCells(cells);
+        for (int i = 0; i < 3; ++i) {
+            input.fake(XCB_BUTTON_PRESS, 1);
+            input.fake(XCB_BUTTON_RELEASE, 1);
+        }
+        const auto clicked = bench::Clock::now();
+        const auto counted = [](const std::string& text) {
+            return !text.empty() && text.back() >= '1' && text.back() <= '3';
+        };
+        std::string shown = before;
+        while (!counted(shown) && bench::msSince(clicked) < 3000) {
+            usleep(20000);
+            shown = screen.readCells(cells);
+        }
+        if (!counted(shown)) {
+            std::fprintf(stderr,
+                         "bench_loaded: input does not reach the program (three clicks, the "
+                         "display read \"%s\" then \"%s\")\n",
+                         before.c_str(), shown.c_str());
+            return finish(2);
+        }
+    }
+
+    for (int i = 0; i < o.busy; ++i)
+        children.push_back(busyLoop(arrangement));
+
+    if (rt)
+        std::printf("%d Hz on the target field, %d busy loops; X server, source and sampler at "
+                    "real-time priority, the program and the loops at normal priority\n",
+                    o.rate, o.busy);
+    else
+        std::printf("%d Hz on the target field, %d busy loops; real-time priority not "
+                    "permitted: the program and the loops at %s, X server, source and sampler "
+                    "at normal priority\n",
+                    o.rate, o.busy, idlePermitted() ? "SCHED_IDLE" : "nice 19");
     if (o.stopMs > 0)
         std::printf("the program stopped for %d ms every %d ms\n", o.stopMs, o.everyMs);
     std::fflush(stdout);
@@ -239,10 +308,7 @@ int main(int argc, char** argv) {
     const int samples = o.seconds * 20;
     for (int i = 0; i < samples; ++i) {
         sleepUntil(first + std::int64_t(i) * 50000000);
-        const QImage pair = screen.grab(cells.x(), cells.y(), 36, 22);
-        const QString shown =
-            readCell(pair.copy(0, 0, 16, 22)) + readCell(pair.copy(20, 0, 16, 22));
-        ++seen[shown.toStdString()];
+        ++seen[screen.readCells(cells)];
     }
     running = false;
     source.join();

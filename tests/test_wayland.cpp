@@ -101,6 +101,10 @@ template <class Check> bool waitFor(Check check, int ms) {
 
 } // namespace
 
+// The middle of two toolbar buttons, from the target field's top-left corner.
+constexpr QPoint kRangeButton20Hz(11, -91);
+constexpr QPoint kRangeButton200Hz(34, -91);
+
 class TestWayland : public QObject {
     Q_OBJECT
     QProcess program;
@@ -192,6 +196,19 @@ private slots:
                 frameSize.height() < 300,
             qPrintable(QString("frame %1 x %2").arg(frameSize.width()).arg(frameSize.height())));
         QVERIFY(waitForDisplay("F=_0___Hz", 2500));
+        // Before anything is concluded from what the program does, a click whose effect is
+        // known must reach it through the compositor: the toolbar's 200 Hz button changes
+        // the display, the 20 Hz button changes it back.
+        const QString shown = readDisplay();
+        bool reached = false;
+        for (int attempt = 0; attempt < 2 && !reached; ++attempt) {
+            click(field + kRangeButton200Hz);
+            reached = waitFor([&] { return readDisplay() != shown; }, 2500);
+        }
+        if (!reached)
+            QFAIL("input does not reach the compositor");
+        click(field + kRangeButton20Hz);
+        QVERIFY(waitForDisplay(shown, 2500));
     }
 
     void countsRealClicks() {

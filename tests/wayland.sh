@@ -2,7 +2,9 @@
 # Starts weston, the Wayland compositor, as a window on the X server xserver.sh made, so
 # that real X input (xdotool) reaches the program through the compositor and the screen's
 # pixels can be read from the X server; runs the Wayland test against it.
-# Usage: xserver.sh -- wayland.sh TEST_BINARY
+# Usage: xserver.sh --screen WxH -- wayland.sh TEST_BINARY
+# The X screen must be larger than weston's 1024 x 768 window, which sits at its top-left
+# corner, so that the pointer can leave that window.
 set -e
 socket=zelvan-test
 # The compositor's socket and lock live in the runtime folder; weston insists on 0700.
@@ -20,6 +22,10 @@ until [ -S "$XDG_RUNTIME_DIR/$socket" ]; do
   fi
   sleep 0.1
 done
+# weston's X11 backend learns where the pointer is only when the pointer enters its
+# window; until then it takes every click at 0,0, on its own panel. Xvfb starts with the
+# pointer at the screen's centre, already inside, so it is taken out and brought back in.
+xdotool mousemove 1100 820 sleep 0.2 mousemove 512 384 sleep 0.2
 status=0
 ZELVAN_WAYLAND_DISPLAY="$socket" ZELVAN_RUNTIME_DIR="$XDG_RUNTIME_DIR" "$1" || status=$?
 exit "$status"
