@@ -62,14 +62,17 @@ for a in "$@"; do [ "$a" = qt6-wayland ] && exit 1; done
 exec /usr/bin/dpkg-query "$@"
 SHIM
 chmod 0755 "$work/bin" "$work/bin/dpkg-query"
+# No terminal (setsid): a sudo on the machine cannot ask this user for a password, and it
+# may not serve the user anyway, so the plain line must be the last word.
 status=0
-(cd "$home/zelvan" && as_user env PATH="$work/bin:$PATH" sh tools/deps.sh >"$work/deps.out" 2>&1) || status=$?
+(cd "$home/zelvan" && as_user env PATH="$work/bin:$PATH" setsid -w sh tools/deps.sh </dev/null >"$work/deps.out" 2>&1) || status=$?
 cat "$work/deps.out"
 if [ "$status" = 0 ]; then
   echo "deps.sh went on with a package missing" >&2
   exit 1
 fi
-if ! command -v sudo >/dev/null 2>&1; then
-  grep -qx 'deps.sh: missing packages: qt6-wayland. Install them as root: apt-get install qt6-wayland' "$work/deps.out"
+if [ "$(tail -n 1 "$work/deps.out")" != 'deps.sh: missing packages: qt6-wayland. Install them as root: apt-get install qt6-wayland' ]; then
+  echo "deps.sh did not end with the plain line naming the package" >&2
+  exit 1
 fi
 echo "set-up as a normal user: done"

@@ -2,8 +2,17 @@
 # owner of the checkout, so that a run as root leaves nobody else's files behind.
 # Sourced, not run.
 
-# Root through sudo when the script is not root already.
-can_be_root() { [ "$(id -u)" = 0 ] || command -v sudo >/dev/null 2>&1; }
+# Root through sudo when the script is not root already, and only a sudo that will serve:
+# one that needs no password, or one that may ask for it on a terminal and then grants
+# it. A sudo that refuses, or has no terminal to ask on, counts as none, so that the
+# caller's plain line, not sudo's, is the last word.
+can_be_root() {
+  [ "$(id -u)" = 0 ] && return 0
+  command -v sudo >/dev/null 2>&1 || return 1
+  sudo -n true 2>/dev/null && return 0
+  (: </dev/tty) 2>/dev/null || return 1
+  sudo -v
+}
 as_root() {
   if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
 }

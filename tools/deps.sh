@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs what building and running Zelvan needs on Debian 12; with --tests, also what
 # its test suite needs. Idempotent. Runs apt-get and locale-gen as root: directly when
-# run as root, else through sudo; without sudo it names what is missing and fails.
+# run as root, else through sudo; without a sudo that will serve (see can_be_root) it
+# names what is missing and the command for root, and fails.
 # Usage: deps.sh [--tests]
 set -e
 . "$(dirname "$0")/common.sh"
