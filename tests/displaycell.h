@@ -43,3 +43,8 @@ inline QPoint findTargetField(const QImage& screen) {
     }
     return QPoint(-1, -1);
 }
+
+// The middle of two toolbar buttons, from the target field's top-left corner: a click
+// whose effect is known, to check that input reaches the program at all.
+constexpr QPoint kRangeButton20Hz(11, -91);
+constexpr QPoint kRangeButton200Hz(34, -91);

@@ -123,9 +123,11 @@ def main():
         check("target field", field and (field.get_name(), field.get_description()), FIELD)
 
         announced.clear()
+        # The first click's effect is known: without it, nothing below means anything.
         click(buttons[BUTTONS.index("200 kHz")])
-        check("pressed after a click on 200 kHz",
-              wait_for(pressed, ["200 kHz"], 3), ["200 kHz"])
+        if wait_for(pressed, ["200 kHz"], 3) != ["200 kHz"]:
+            print("FAIL: input does not reach the program")
+            return 1
         pump(0.3)
         check("announcements of the range change", sum(1 for s in announced if s == display), 1)
         check("status bar in range 5",

@@ -114,6 +114,10 @@ class TestEndToEnd : public QObject {
         return false;
     }
 
+    void click(QPoint p) {
+        xdotool({"mousemove", QString::number(p.x()), QString::number(p.y()), "click", "1"});
+    }
+
     void clickField(int times) {
         const QPoint p = field + QPoint(60, 20);
         xdotool({"mousemove", QString::number(p.x()), QString::number(p.y()), "click", "--repeat",
@@ -150,6 +154,13 @@ private slots:
         QVERIFY2(field.x() >= 0, "the target field never appeared");
         // The first gate had no presses: 0 in the units cell, the tens cell as it started.
         QVERIFY(waitForDisplay("F=_0___Hz", 2500));
+        // Before anything is concluded from the display, a click whose effect is known must
+        // reach the program: the toolbar's 200 Hz button moves the unit, 20 Hz moves it back.
+        click(field + kRangeButton200Hz);
+        if (!waitForDisplay("F=**o__Hz", 2500))
+            QFAIL("input does not reach the program");
+        click(field + kRangeButton20Hz);
+        QVERIFY(waitForDisplay("F=**___Hz", 2500));
     }
 
     void countsRealClicksInOneGate() {
