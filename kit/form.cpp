@@ -23,7 +23,10 @@ QMargins lastFrame;
 // a window manager or compositor may maximise on its own. A state Qt set only locally is
 // taken back before anything reaches the display server. A compositor that maximised the
 // window anyway holds Qt's acknowledgement of a size the window cannot take, and must not
-// see it drawn at its own size after that: under Wayland the surface is made anew.
+// see it drawn at its own size after that: under Wayland the surface is made anew, and
+// with it Qt's platform window. Qt 6.4 keeps the platform window over a plain hide and
+// show, and can then take the keyboard's entry to the new surface for the focus it had
+// before the old one went, leaving the window inactive and its menu keys dead.
 class MaximiseRefusal : public QObject {
 public:
     MaximiseRefusal(QWindow* window, QWidget* widget) : QObject(window), m_widget(widget) {
@@ -63,6 +66,7 @@ private:
         takeBack();
         if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
             m_widget->hide();
+            window()->destroy();
             m_widget->show();
         }
         return false;

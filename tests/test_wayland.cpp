@@ -218,6 +218,29 @@ private slots:
         QVERIFY(waitForDisplay("F=  ___Hz", 2500));
     }
 
+    // Qt's Wayland title bar draws a maximise box whatever the window asks for. About and
+    // Help come after these: the menu keys must still work once a maximise was refused.
+    void cannotBeMaximised_data() {
+        QTest::addColumn<int>("fromRight"); // the point's distance from the frame's right edge
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("where the maximise box is") << 40 << 1;
+        QTest::newRow("double click on the title bar") << 150 << 2;
+    }
+
+    void cannotBeMaximised() {
+        QFETCH(int, fromRight);
+        QFETCH(int, clicks);
+        QRect frame;
+        QVERIFY(waitFor([&] { return !(frame = mainFrame()).isNull(); }, 3000));
+        click(QPoint(frame.right() - fromRight, frame.top() + 15), clicks);
+        checkRunningAtItsSize();
+        // And it goes on counting: one click, whose gate shows; the next gate has just begun.
+        click(field + QPoint(60, 20));
+        QVERIFY(waitForDisplay("F=*1___Hz", 2500));
+        click(field + QPoint(60, 20), 3);
+        QVERIFY(waitForDisplay("F=*3___Hz", 2500));
+    }
+
     void aboutOpensAndCloses() {
         QPoint icon;
         QVERIFY2(
@@ -240,28 +263,6 @@ private slots:
         QVERIFY2(waitFor([] { return !helpTextShown(screenshot()); }, 5000),
                  "the Help window did not close");
         QCOMPARE(program.state(), QProcess::Running);
-    }
-
-    // Qt's Wayland title bar draws a maximise box whatever the window asks for.
-    void cannotBeMaximised_data() {
-        QTest::addColumn<int>("fromRight"); // the point's distance from the frame's right edge
-        QTest::addColumn<int>("clicks");
-        QTest::newRow("where the maximise box is") << 40 << 1;
-        QTest::newRow("double click on the title bar") << 150 << 2;
-    }
-
-    void cannotBeMaximised() {
-        QFETCH(int, fromRight);
-        QFETCH(int, clicks);
-        QRect frame;
-        QVERIFY(waitFor([&] { return !(frame = mainFrame()).isNull(); }, 3000));
-        click(QPoint(frame.right() - fromRight, frame.top() + 15), clicks);
-        checkRunningAtItsSize();
-        // And it goes on counting: one click, whose gate shows; the next gate has just begun.
-        click(field + QPoint(60, 20));
-        QVERIFY(waitForDisplay("F=*1___Hz", 2500));
-        click(field + QPoint(60, 20), 3);
-        QVERIFY(waitForDisplay("F=*3___Hz", 2500));
     }
 
     void cleanupTestCase() {
