@@ -79,6 +79,11 @@ public:
         m_pointerCheck.setSingleShot(true);
         connect(&m_pointerCheck, &QTimer::timeout, this, &Announcer::pointerSettled);
         form.Image14->installEventFilter(this);
+        // The answer takes a moment; the first words should not wait for it.
+        kit::whileAssistiveTechnology(this, [this](bool listening) {
+            if (listening)
+                m_voice->screenReaderOn();
+        });
     }
 
     // The reading cells were drawn; once the handler that drew both is done, the display

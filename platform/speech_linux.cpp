@@ -1,10 +1,12 @@
 #include "platform/speech.h"
 
 #include <QAccessible>
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusInterface>
-#include <QDBusReply>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -37,55 +40,107 @@ constexpr const char* kPriority = "message";
 // Words not reported done by then are taken as lost, so that the voice never stalls.
 constexpr int kLongestWordsMs = 15000;
 constexpr int kAskAgainMs = 3000;
+constexpr int kAnswerMs = 1000;
 
-bool switchedOn() {
-    QDBusInterface status(kBusService, kBusPath, kProperties, QDBusConnection::sessionBus());
-    const QDBusReply<QDBusVariant> reply =
-        status.call(QStringLiteral("Get"), QStringLiteral("org.a11y.Status"),
-                    QStringLiteral("ScreenReaderEnabled"));
-    return reply.isValid() && reply.value().variant().toBool();
-}
-
-bool screenReaderOnBus() {
-    QDBusInterface bus(kBusService, kBusPath, kBusService, QDBusConnection::sessionBus());
-    const QDBusReply<QString> address = bus.call(QStringLiteral("GetAddress"));
-    if (!address.isValid() || address.value().isEmpty())
-        return false;
-    const QString name = QStringLiteral("zelvan-screen-reader-query");
-    bool found = false;
-    {
-        QDBusConnection a11y = QDBusConnection::connectToBus(address.value(), name);
-        QDBusInterface root(kRegistry, kRoot, kAccessible, a11y);
-        const QDBusMessage children = root.call(QStringLiteral("GetChildren"));
-        if (children.type() == QDBusMessage::ReplyMessage && !children.arguments().isEmpty()) {
-            const QDBusArgument list = children.arguments().first().value<QDBusArgument>();
-            std::vector<std::pair<QString, QString>> apps;
-            list.beginArray();
-            while (!list.atEnd()) {
-                QString service;
-                QDBusObjectPath path;
-                list.beginStructure();
-                list >> service >> path;
-                list.endStructure();
-                apps.emplace_back(service, path.path());
-            }
-            list.endArray();
-            for (const auto& [service, path] : apps) {
-                QDBusInterface app(service, path, kProperties, a11y);
-                app.setTimeout(500);
-                const QDBusReply<QDBusVariant> reply =
-                    app.call(QStringLiteral("Get"), QString::fromLatin1(kAccessible),
-                             QStringLiteral("Name"));
-                const QString appName = reply.isValid() ? reply.value().variant().toString() : "";
-                for (const char* reader : kScreenReaders)
-                    found =
-                        found || appName.compare(QLatin1String(reader), Qt::CaseInsensitive) == 0;
-            }
-        }
+// Asks, without waiting, whether a screen reader is on, and calls `answer` with it from
+// the event loop. Nothing blocks the program meanwhile: presses keep being counted.
+class ScreenReaderQuery : public QObject {
+public:
+    ScreenReaderQuery(QObject* parent, std::function<void(bool)> answer)
+        : QObject(parent), m_answer(std::move(answer)) {
+        const QDBusConnection session = QDBusConnection::sessionBus();
+        QDBusMessage status = QDBusMessage::createMethodCall(kBusService, kBusPath, kProperties,
+                                                             QStringLiteral("Get"));
+        status << QStringLiteral("org.a11y.Status") << QStringLiteral("ScreenReaderEnabled");
+        then(session.asyncCall(status), [this](const QDBusMessage& reply) {
+            if (!reply.arguments().isEmpty() &&
+                reply.arguments().first().value<QDBusVariant>().variant().toBool())
+                return finish(true);
+            askTheBus();
+        });
     }
-    QDBusConnection::disconnectFromBus(name);
-    return found;
-}
+
+    ~ScreenReaderQuery() override {
+        if (m_connected)
+            QDBusConnection::disconnectFromBus(m_name);
+    }
+
+private:
+    void then(const QDBusPendingCall& call, std::function<void(const QDBusMessage&)> next) {
+        ++m_open;
+        auto* watcher = new QDBusPendingCallWatcher(call, this);
+        connect(watcher, &QDBusPendingCallWatcher::finished, this,
+                [this, next = std::move(next)](QDBusPendingCallWatcher* w) {
+                    w->deleteLater();
+                    --m_open;
+                    const QDBusMessage reply = w->reply();
+                    if (reply.type() == QDBusMessage::ReplyMessage)
+                        next(reply);
+                    if (m_open == 0)
+                        finish(false);
+                });
+    }
+
+    void askTheBus() {
+        const QDBusMessage address = QDBusMessage::createMethodCall(
+            kBusService, kBusPath, kBusService, QStringLiteral("GetAddress"));
+        then(QDBusConnection::sessionBus().asyncCall(address), [this](const QDBusMessage& reply) {
+            const QString bus = reply.arguments().value(0).toString();
+            if (bus.isEmpty())
+                return;
+            m_name = QStringLiteral("zelvan-screen-reader-query-%1")
+                         .arg(reinterpret_cast<quintptr>(this));
+            m_connected = true;
+            const QDBusConnection a11y = QDBusConnection::connectToBus(bus, m_name);
+            then(a11y.asyncCall(QDBusMessage::createMethodCall(kRegistry, kRoot, kAccessible,
+                                                               QStringLiteral("GetChildren"))),
+                 [this](const QDBusMessage& children) { askEachApplication(children); });
+        });
+    }
+
+    void askEachApplication(const QDBusMessage& children) {
+        if (children.arguments().isEmpty())
+            return;
+        const QDBusArgument list = children.arguments().first().value<QDBusArgument>();
+        const QDBusConnection a11y(m_name);
+        list.beginArray();
+        while (!list.atEnd()) {
+            QString service;
+            QDBusObjectPath path;
+            list.beginStructure();
+            list >> service >> path;
+            list.endStructure();
+            // Our own application is asked nothing: it would answer only once this is done.
+            if (a11y.interface()->servicePid(service).value() == QCoreApplication::applicationPid())
+                continue;
+            QDBusMessage name = QDBusMessage::createMethodCall(service, path.path(), kProperties,
+                                                               QStringLiteral("Get"));
+            name << QString::fromLatin1(kAccessible) << QStringLiteral("Name");
+            then(a11y.asyncCall(name, kAnswerMs), [this](const QDBusMessage& reply) {
+                const QString app =
+                    reply.arguments().value(0).value<QDBusVariant>().variant().toString();
+                for (const char* reader : kScreenReaders)
+                    if (app.compare(QLatin1String(reader), Qt::CaseInsensitive) == 0)
+                        finish(true);
+            });
+        }
+        list.endArray();
+    }
+
+    void finish(bool on) {
+        if (m_done)
+            return;
+        m_done = true;
+        m_answer(on);
+        deleteLater();
+    }
+
+    std::function<void(bool)> m_answer;
+    QString m_name;
+    bool m_connected = false;
+    bool m_done = false;
+    int m_open = 0;
+};
 
 QString socketPath() {
     const QByteArray address = qgetenv("SPEECHD_ADDRESS");
@@ -118,7 +173,8 @@ struct Voice::Impl {
     bool sending = false;
     QTimer lost;
     std::deque<std::pair<int, QString>> waiting;
-    std::optional<bool> readerOn;
+    bool readerOn = false;
+    bool asking = false;
     QElapsedTimer askedAt;
 };
 
@@ -181,11 +237,15 @@ Voice::~Voice() = default;
 bool Voice::screenReaderOn() {
     if (!QAccessible::isActive())
         return false;
-    if (!m->readerOn || m->askedAt.elapsed() > kAskAgainMs) {
-        m->readerOn = switchedOn() || screenReaderOnBus();
-        m->askedAt.start();
+    if (!m->asking && (!m->askedAt.isValid() || m->askedAt.elapsed() > kAskAgainMs)) {
+        m->asking = true;
+        new ScreenReaderQuery(this, [this](bool on) {
+            m->readerOn = on;
+            m->asking = false;
+            m->askedAt.start();
+        });
     }
-    return *m->readerOn;
+    return m->readerOn;
 }
 
 bool Voice::say(const QString& text, int kind) {
