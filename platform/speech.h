@@ -25,7 +25,8 @@ public:
 
     // Says `text` when the voice's earlier words are done, never cutting them and never
     // cut by another client. A text of the same `kind` that still waits is dropped for
-    // this one, so the newest of a kind is said next and nothing piles up. Returns false
+    // this one, so the newest of a kind is said next and nothing piles up; when the newest
+    // is what was last said of its kind, nothing is said for the change. Returns false
     // when no speech server can be reached; nothing is said then.
     bool say(const QString& text, int kind);
 

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -42,12 +43,18 @@ constexpr int kLongestWordsMs = 15000;
 constexpr int kAskAgainMs = 3000;
 constexpr int kAnswerMs = 1000;
 
-// Asks, without waiting, whether a screen reader is on, and calls `answer` with it from
-// the event loop. Nothing blocks the program meanwhile: presses keep being counted.
+// Asks, without waiting, whether a screen reader is on, and calls `answer` with it and the
+// screen reader's name on the accessibility bus, from the event loop. Nothing blocks the
+// program meanwhile: presses keep being counted. A screen reader found before is only
+// looked for by that name, which the bus answers, not the screen reader: one busy with
+// presses may be slow to answer. When one that may be it does not answer in time, the
+// answer is the one before.
 class ScreenReaderQuery : public QObject {
 public:
-    ScreenReaderQuery(QObject* parent, std::function<void(bool)> answer)
-        : QObject(parent), m_answer(std::move(answer)) {
+    using Answer = std::function<void(bool on, const QString& reader)>;
+
+    ScreenReaderQuery(QObject* parent, bool before, const QString& reader, Answer answer)
+        : QObject(parent), m_before(before), m_reader(reader), m_answer(std::move(answer)) {
         const QDBusConnection session = QDBusConnection::sessionBus();
         QDBusMessage status = QDBusMessage::createMethodCall(kBusService, kBusPath, kProperties,
                                                              QStringLiteral("Get"));
@@ -55,7 +62,7 @@ public:
         then(session.asyncCall(status), [this](const QDBusMessage& reply) {
             if (!reply.arguments().isEmpty() &&
                 reply.arguments().first().value<QDBusVariant>().variant().toBool())
-                return finish(true);
+                return finish(true, QString());
             askTheBus();
         });
     }
@@ -76,8 +83,10 @@ private:
                     const QDBusMessage reply = w->reply();
                     if (reply.type() == QDBusMessage::ReplyMessage)
                         next(reply);
+                    else
+                        m_unsure = true;
                     if (m_open == 0)
-                        finish(false);
+                        finish(m_unsure && m_before, m_unsure ? m_reader : QString());
                 });
     }
 
@@ -92,10 +101,26 @@ private:
                          .arg(reinterpret_cast<quintptr>(this));
             m_connected = true;
             const QDBusConnection a11y = QDBusConnection::connectToBus(bus, m_name);
-            then(a11y.asyncCall(QDBusMessage::createMethodCall(kRegistry, kRoot, kAccessible,
-                                                               QStringLiteral("GetChildren"))),
-                 [this](const QDBusMessage& children) { askEachApplication(children); });
+            if (m_reader.isEmpty())
+                return askEveryApplication();
+            QDBusMessage owned = QDBusMessage::createMethodCall(
+                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+            owned << m_reader;
+            then(a11y.asyncCall(owned), [this](const QDBusMessage& reply) {
+                if (reply.arguments().value(0).toBool())
+                    return finish(true, m_reader);
+                m_reader.clear();
+                askEveryApplication();
+            });
         });
+    }
+
+    void askEveryApplication() {
+        const QDBusConnection a11y(m_name);
+        then(a11y.asyncCall(QDBusMessage::createMethodCall(kRegistry, kRoot, kAccessible,
+                                                           QStringLiteral("GetChildren"))),
+             [this](const QDBusMessage& children) { askEachApplication(children); });
     }
 
     void askEachApplication(const QDBusMessage& children) {
@@ -116,26 +141,29 @@ private:
             QDBusMessage name = QDBusMessage::createMethodCall(service, path.path(), kProperties,
                                                                QStringLiteral("Get"));
             name << QString::fromLatin1(kAccessible) << QStringLiteral("Name");
-            then(a11y.asyncCall(name, kAnswerMs), [this](const QDBusMessage& reply) {
+            then(a11y.asyncCall(name, kAnswerMs), [this, service](const QDBusMessage& reply) {
                 const QString app =
                     reply.arguments().value(0).value<QDBusVariant>().variant().toString();
                 for (const char* reader : kScreenReaders)
                     if (app.compare(QLatin1String(reader), Qt::CaseInsensitive) == 0)
-                        finish(true);
+                        finish(true, service);
             });
         }
         list.endArray();
     }
 
-    void finish(bool on) {
+    void finish(bool on, const QString& reader) {
         if (m_done)
             return;
         m_done = true;
-        m_answer(on);
+        m_answer(on, reader);
         deleteLater();
     }
 
-    std::function<void(bool)> m_answer;
+    const bool m_before;
+    QString m_reader;
+    Answer m_answer;
+    bool m_unsure = false;
     QString m_name;
     bool m_connected = false;
     bool m_done = false;
@@ -173,7 +201,9 @@ struct Voice::Impl {
     bool sending = false;
     QTimer lost;
     std::deque<std::pair<int, QString>> waiting;
+    std::map<int, QString> lastSaid;
     bool readerOn = false;
+    QString reader;
     bool asking = false;
     QElapsedTimer askedAt;
 };
@@ -239,8 +269,9 @@ bool Voice::screenReaderOn() {
         return false;
     if (!m->asking && (!m->askedAt.isValid() || m->askedAt.elapsed() > kAskAgainMs)) {
         m->asking = true;
-        new ScreenReaderQuery(this, [this](bool on) {
+        new ScreenReaderQuery(this, m->readerOn, m->reader, [this](bool on, const QString& reader) {
             m->readerOn = on;
+            m->reader = reader;
             m->asking = false;
             m->askedAt.start();
         });
@@ -250,10 +281,13 @@ bool Voice::screenReaderOn() {
 
 bool Voice::say(const QString& text, int kind) {
     if (!text.isEmpty()) {
-        m->waiting.erase(std::remove_if(m->waiting.begin(), m->waiting.end(),
-                                        [kind](const auto& w) { return w.first == kind; }),
-                         m->waiting.end());
-        m->waiting.emplace_back(kind, text);
+        const auto stale = std::remove_if(m->waiting.begin(), m->waiting.end(),
+                                          [kind](const auto& w) { return w.first == kind; });
+        const bool replaced = stale != m->waiting.end();
+        m->waiting.erase(stale, m->waiting.end());
+        // A change that came and went unheard leaves nothing new to say.
+        if (!(replaced && m->lastSaid[kind] == text))
+            m->waiting.emplace_back(kind, text);
     }
     if (m->socket.state() != QLocalSocket::ConnectedState) {
         m->socket.connectToServer(socketPath());
@@ -272,6 +306,7 @@ bool Voice::say(const QString& text, int kind) {
         m->sending = true;
         m->outbox.push_back("SPEAK\r\n");
         m->outbox.push_back(asData(m->waiting.front().second));
+        m->lastSaid[m->waiting.front().first] = m->waiting.front().second;
         m->waiting.pop_front();
         m->lost.start(kLongestWordsMs);
     }
