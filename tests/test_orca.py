@@ -125,6 +125,7 @@ class Voice:
         self.others = []  # everyone else's
         self.current = None
         self.program_stops = []  # CANCEL or STOP commands the program sent
+        self.rate = 22050  # samples a second of the sound handed on
 
     def _read(self):
         try:
@@ -172,6 +173,10 @@ class Voice:
             return
         elif "Sending" in text and "samples to audio" in text:
             self.current["heard"] = self.current["heard"] or t
+            samples = int(re.search(r"Sending (\d+) samples", text).group(1))
+            self.current["sound"] = self.current.get("sound", 0) + samples / self.rate
+        elif text.startswith("Got audio parameter sample_rate"):
+            self.rate = int(text.split()[-1])
         elif text == "got stopped" or "playback thread detected stop" in text:
             self.current["cut"] = True
         elif "playback thread got END from queue" in text:
@@ -357,6 +362,8 @@ def measuring_with_signal(speech, voice, watch):
                 line += f", heard from {u['heard'] - shown_at:.2f} s"
         if u["done"]:
             line += f", to its end at {u['done'] - (shown_at or u['queued']):.2f} s"
+        if u.get("sound"):
+            line += f" ({u['sound']:.2f} s of sound)"
         line += " (CUT)" if u["cut"] else ""
         print(line)
     checks.append(("no word of the program's cut while the pulses ran",
@@ -497,19 +504,12 @@ def main():
         check("readings, each once, then silence while it repeats",
               said in ([ON_FIELD, "10 kHz", BLANK, "0 kHz"], [ON_FIELD, "10 kHz", "0 kHz"]), said)
 
-        # A two-digit reading: twelve presses inside one gate, just after one has ended.
+        # A two-digit reading: twelve presses inside one gate, just after one has ended,
+        # once all before it has been said: gates end a whole number of seconds after the
+        # display last changed.
         voice.idle(10)
         mv = voice.mark()
-        xdo("click", "1")
-        got = voice.wait_for(mv, lambda t: t == "10 kHz", 3)
-        # Once it has been said, just after a gate has ended: gates end a whole number of
-        # seconds after the display showed "10 kHz".
-        shown = [t for t, n in watch.shown if n == "F=10 kHz"]
-        while got and not got["done"]:
-            time.sleep(0.05)
-            voice.utterances()
-        if shown:
-            time.sleep((shown[-1] + 0.15 - time.time()) % 1.0)
+        time.sleep((watch.shown[-1][0] + 0.15 - time.time()) % 1.0)
         clicked = time.time()
         xdo("click", "--repeat", "12", "--delay", "25", "1")
         got = voice.wait_for(mv, lambda t: t == "120 kHz", 3)
@@ -609,10 +609,9 @@ def main():
         noreply = sum("keyEventError" in line for line in f)
     print(f"NOTE: QSpiApplication::keyEventError lines from the program: {noreply}")
     # The blank gate's word fits well within a gate.
-    blanks = [round(u["done"] - u["heard"], 2) for u in voice.utterances()
-              if u["text"] == BLANK and u["heard"] and u["done"] and not u["cut"]]
-    check("the blank gate's word heard in under a second", bool(blanks) and min(blanks) < 1.0,
-          blanks)
+    blanks = [round(u["sound"], 2) for u in voice.utterances() if u["text"] == BLANK
+              and u.get("sound")]
+    check("the blank gate's word, seconds of sound", bool(blanks) and max(blanks) < 1.0, blanks)
     played = [u for u in voice.utterances() + voice.others if u["done"]]
     check("speech played to its end through the sound server (utterances)", len(played) > 0,
           len(played))
