@@ -262,7 +262,10 @@ Voice::Voice(QObject* parent) : QObject(parent), m(std::make_unique<Impl>()) {
     });
 }
 
-Voice::~Voice() = default;
+Voice::~Voice() {
+    // The socket reports its end as it goes, when nothing it would touch is left.
+    m->socket.disconnect(this);
+}
 
 bool Voice::screenReaderOn() {
     if (!QAccessible::isActive())
