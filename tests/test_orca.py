@@ -401,8 +401,11 @@ def measuring_with_signal(speech, voice, watch):
                    re.fullmatch(r"F=(\d{1,2}|--) kHz", shown_last[0]) is not None, shown_last))
     checks.append(("Help opened by F1 while the pulses ran, and closed", (help_opened, help_closed)
                    == (True, True), (help_opened, help_closed)))
-    checks.append(("Orca heard the Help window come up", any(
-        t.startswith("Pomoc dialog") for t in speech.since(orca_start)), "Pomoc dialog"))
+    # Orca presents the dialog as it comes up, or, when a pulse put the focus into its text
+    # first, the text.
+    heard = [t for t in speech.since(orca_start)
+             if t.startswith("Pomoc dialog") or t == "read only text."]
+    checks.append(("Orca presented Help as it came up", heard != [], heard[:2]))
     return checks
 
 
