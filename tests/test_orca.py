@@ -288,9 +288,11 @@ class DisplayWatch:
         self.stopping.set()
         self.thread.join()
 
-    def showing(self, at):
-        """The name shown at wall-clock time `at`, with the time it came."""
-        before = [(t, n) for t, n in self.shown if t <= at]
+    def showing(self, at, text=None):
+        """The name shown at wall-clock time `at`, with the time it came; with `text`, the
+        last name said as `text` seen by then, allowing for a poll that came late."""
+        before = [(t, n) for t, n in self.shown if t <= at + (0.25 if text else 0)
+                  and (text is None or aloud(n) == text)]
         return before[-1] if before else (None, None)
 
 
@@ -355,8 +357,8 @@ def measuring_with_signal(speech, voice, watch):
     for u in during:
         line = f"  {time.strftime('%H:%M:%S', time.localtime(u['queued']))}"
         line += f"{u['queued'] % 1:.3f}"[1:] + f" {u['text']!r}"
-        shown_at, shown = watch.showing(u["queued"])
-        if shown_at and shown and aloud(shown) == u["text"]:
+        shown_at, shown = watch.showing(u["queued"], u["text"])
+        if shown_at and shown:
             line += f": sent {u['queued'] - shown_at:.2f} s"
             if u["heard"]:
                 line += f", heard from {u['heard'] - shown_at:.2f} s"
@@ -375,7 +377,7 @@ def measuring_with_signal(speech, voice, watch):
                 and not u["text"].startswith("Zakres")]
     late = []
     for u in readings:
-        shown_at, shown = watch.showing(u["queued"])
+        shown_at, shown = watch.showing(u["queued"], u["text"])
         # Words said before it and still being heard when the display changed hold it
         # back; only its own delay counts.
         busy = [o for o in voice.utterances() + voice.others
