@@ -5,13 +5,17 @@
 #include "forms/unit2.h"
 #include "forms/unit3.h"
 
-#include "art/patterns.h"
 #include "kit/accessible.h"
 #include "kit/image.h"
 #include "meter/ranges.h"
 #include "meter/spoken.h"
+#include "platform/speech.h"
 
+#include <QCursor>
+#include <QEvent>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTimer>
 
 #include <utility>
 
@@ -26,21 +30,61 @@ std::string DisplayShows(const TForm1& form) {
         if (!overlay->isHidden())
             positions[position] = overlay;
     std::string shown;
-    for (const kit::Image* cell : positions) {
-        const art::CellReading* reading = art::readCellPicture(cell->picture());
-        shown += cell->picture().isNull() ? ' ' : reading ? reading->shows : '?';
-    }
+    for (const kit::Image* cell : positions)
+        shown += cell->shows().size() == 1 ? cell->shows().toLatin1().front() : '?';
     return shown;
 }
 
 namespace {
 
-// Speaks each gate's reading when it differs from the last one spoken, and each range
-// command, through a notice in the main window.
+const QString kPurpose = QStringLiteral("Podczas pomiaru trzymaj kursor myszy na tym polu.");
+
+// What the program says unasked, each of its own kind: the newest of a kind replaces one
+// of that kind still waiting.
+enum class News { Reading, Range, Pointer };
+
+// The selected range's row.
+const meter::RangeSpec& selectedRange(TForm1& form) {
+    const MeterBinding binding(form);
+    for (const meter::RangeSpec& range : meter::kRanges)
+        if (binding.buttonOf(range.button)->isChecked())
+            return range;
+    return meter::kRanges.front();
+}
+
+// "100kHz" as said: "100 kHz".
+QString spokenResolution(const char* resolution) {
+    QString text = QString::fromUtf8(resolution);
+    const qsizetype unit = text.indexOf(QRegularExpression(QStringLiteral("[^0-9,]")));
+    return unit < 0 ? text : text.insert(unit, QLatin1Char(' '));
+}
+
+// The reading as a person says it; for a display with no figure, that there is none.
+QString readingNow(const TForm1& form) {
+    const std::string shown = DisplayShows(form);
+    const std::string aloud = meter::ReadingAloud(shown);
+    return aloud == meter::kBlankGateAloud ? QStringLiteral("brak odczytu")
+                                           : QString::fromStdString(aloud);
+}
+
+// Speaks each gate's reading when it differs from the last one spoken, each range
+// command with its resolution, and the pointer coming onto the target field or leaving
+// it. While a screen reader is on, the program's own voice says them, which the screen
+// reader's stopping at each press does not cut; otherwise a notice in the main window.
 class Announcer : public QObject {
 public:
     explicit Announcer(TForm1& form)
-        : QObject(&form), m_form(form), m_notice(new kit::Notice(form.StatusBar1)) {}
+        : QObject(&form), m_form(form), m_notice(new kit::Notice(form.StatusBar1)),
+          m_voice(new platform::Voice(this)) {
+        m_pointerCheck.setSingleShot(true);
+        connect(&m_pointerCheck, &QTimer::timeout, this, &Announcer::pointerSettled);
+        form.Image14->installEventFilter(this);
+        // The answer takes a moment; the first words should not wait for it.
+        kit::whileAssistiveTechnology(this, [this](bool listening) {
+            if (listening)
+                m_voice->screenReaderOn();
+        });
+    }
 
     // The reading cells were drawn; once the handler that drew both is done, the display
     // holds the new reading. A gate closes when its input is in, which may be a beat
@@ -60,23 +104,54 @@ public:
             return;
         const QString aloud = QString::fromStdString(meter::ReadingAloud(DisplayShows(m_form)));
         if (aloud != m_last)
-            m_notice->say(aloud);
+            say(aloud, News::Reading);
         m_last = aloud;
     }
 
     void rangeChosen() {
-        const MeterBinding binding(m_form);
-        for (const meter::RangeSpec& range : meter::kRanges)
-            if (binding.buttonOf(range.button)->isChecked())
-                m_notice->say(QStringLiteral("Zakres ") + QString::fromUtf8(range.caption));
+        const meter::RangeSpec& range = selectedRange(m_form);
+        say(QStringLiteral("Zakres %1, rozdzielczość %2")
+                .arg(QString::fromUtf8(range.caption), spokenResolution(range.resolution)),
+            News::Range);
         // The display shows the same count in the new unit at once; the next reading
         // spoken is the next that differs from it, so the range is not cut short.
         m_last = QString::fromStdString(meter::ReadingAloud(DisplayShows(m_form)));
     }
 
+protected:
+    // The pointer crossed the field's edge, or a window or list came over it; a moment
+    // later, where it rests is news if that differs from what was said last.
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Enter || event->type() == QEvent::Leave)
+            m_pointerCheck.start(kPointerSettleMs);
+        return false;
+    }
+
 private:
+    static constexpr int kPointerSettleMs = 250;
+
+    void pointerSettled() {
+        const QWidget* field = m_form.Image14;
+        const bool on =
+            field->isVisible() && field->rect().contains(field->mapFromGlobal(QCursor::pos()));
+        if (on == m_pointerOn)
+            return;
+        m_pointerOn = on;
+        if (m_voice->screenReaderOn())
+            say(on ? QStringLiteral("Kursor na polu") : QStringLiteral("Kursor poza polem"),
+                News::Pointer);
+    }
+
+    void say(const QString& text, News kind) {
+        if (!(m_voice->screenReaderOn() && m_voice->say(text, static_cast<int>(kind))))
+            m_notice->say(text);
+    }
+
     TForm1& m_form;
     kit::Notice* m_notice;
+    platform::Voice* m_voice;
+    QTimer m_pointerCheck;
+    bool m_pointerOn = false;
     // A start with no presses is silent: its first reading is the one a user expects.
     QString m_last = QStringLiteral("0 Hz");
     bool m_pending = false;
@@ -89,9 +164,13 @@ void MakeMainWindowAccessible(TForm1& form) {
     kit::setAccessibleReadout(form.Panel1, QAccessible::StaticText, [&form] {
         return QString::fromStdString(meter::SpokenReading(DisplayShows(form)));
     });
+    // Asked where the user is, a screen reader gives the field's name and description:
+    // the reading and range of the moment, then the field's purpose.
+    kit::setAccessibleRole(form.Image14, QAccessible::Client, [&form] {
+        return QStringLiteral("%1, zakres %2. %3")
+            .arg(readingNow(form), QString::fromUtf8(selectedRange(form).caption), kPurpose);
+    });
     form.Image14->setAccessibleName(QStringLiteral("Pole pomiarowe"));
-    form.Image14->setAccessibleDescription(
-        QStringLiteral("Podczas pomiaru trzymaj kursor myszy na tym polu."));
 
     // Runs after the form's own handlers, which were connected first.
     auto* announcer = new Announcer(form);

@@ -11,9 +11,9 @@ class TForm1;
 class TForm2;
 class TForm3;
 
-// The characters display positions 1 to 9 show now, overlays included, read back from
-// the cells' pictures: a digit, ',', a letter or '=', ' ' for an unlit cell, '?' for a
-// picture that is none of the display's.
+// The characters display positions 1 to 9 show now, overlays included, as the form drew
+// them: a digit, ',', a letter or '=', ' ' for an unlit cell, '?' for a cell drawn
+// without one.
 std::string DisplayShows(const TForm1& form);
 
 void MakeMainWindowAccessible(TForm1& form);

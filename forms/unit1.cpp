@@ -12,12 +12,14 @@
 #include "kit/connect.h"
 #include "kit/menukeys.h"
 #include "kit/statusbar.h"
+#include "kit/steadypopups.h"
 #include "meter/convert.h"
 #include "meter/gate.h"
 #include "meter/ranges.h"
 #include "meter/reading.h"
 
 #include <QCoreApplication>
+#include <QShortcut>
 #include <QTimer>
 
 #include <utility>
@@ -32,16 +34,21 @@ namespace {
 
 void loadPictures(TForm1& form) {
     using art::CellPicture;
-    const std::pair<kit::Image*, CellPicture> cells[] = {
-        {form.Image1, CellPicture::F},     {form.Image2, CellPicture::Equals},
-        {form.Image3, CellPicture::Blank}, {form.Image4, CellPicture::Blank},
-        {form.Image5, CellPicture::Blank}, {form.Image6, CellPicture::Blank},
-        {form.Image7, CellPicture::Blank}, {form.Image8, CellPicture::H},
-        {form.Image9, CellPicture::z},     {form.Image10, CellPicture::k},
-        {form.Image11, CellPicture::M},    {form.Image12, CellPicture::Zero},
-        {form.Image13, CellPicture::Zero}};
-    for (const auto& [cell, picture] : cells)
-        cell->setPicture(art::cellPicture(picture));
+    struct FixedCell {
+        kit::Image* cell;
+        CellPicture picture;
+        const char* shows;
+    };
+    const FixedCell cells[] = {
+        {form.Image1, CellPicture::F, "F"},     {form.Image2, CellPicture::Equals, "="},
+        {form.Image3, CellPicture::Blank, " "}, {form.Image4, CellPicture::Blank, " "},
+        {form.Image5, CellPicture::Blank, " "}, {form.Image6, CellPicture::Blank, " "},
+        {form.Image7, CellPicture::Blank, " "}, {form.Image8, CellPicture::H, "H"},
+        {form.Image9, CellPicture::z, "z"},     {form.Image10, CellPicture::k, "k"},
+        {form.Image11, CellPicture::M, "M"},    {form.Image12, CellPicture::Zero, "0"},
+        {form.Image13, CellPicture::Zero, "0"}};
+    for (const auto& [cell, picture, shows] : cells)
+        cell->setPicture(art::cellPicture(picture), QString::fromLatin1(shows));
     form.Image14->setPicture(art::targetField());
     for (int i = 0; i < art::kGlyphCount; ++i)
         form.ImageList1->add(art::glyph(i));
@@ -95,6 +102,18 @@ void bindEvents(TForm1& form) {
         kit::on(item, &QAction::triggered, &form, handler);
 }
 
+// Keys that reach the ranges and Help without opening a menu, which pulses arriving
+// meanwhile could disturb: 1 to 7 choose the ranges as their menu items do, F1 opens
+// Help. Nothing on screen shows them.
+void bindKeys(TForm1& form) {
+    const std::pair<QKeySequence, QAction*> keys[] = {
+        {Qt::Key_1, form.N20Hz1},  {Qt::Key_2, form.N200Hz1},  {Qt::Key_3, form.N2kHz1},
+        {Qt::Key_4, form.N20kHz1}, {Qt::Key_5, form.N200kHz1}, {Qt::Key_6, form.N2MHz1},
+        {Qt::Key_7, form.N20MHz1}, {Qt::Key_F1, form.Pomoc2}};
+    for (const auto& [key, item] : keys)
+        QObject::connect(new QShortcut(key, &form), &QShortcut::activated, item, &QAction::trigger);
+}
+
 } // namespace
 
 TForm1::TForm1(QWidget* parent) : kit::Form(parent) {
@@ -103,9 +122,11 @@ TForm1::TForm1(QWidget* parent) : kit::Form(parent) {
     dressRangeButtons(*this);
     addStatusPanels(*this);
     kit::applyAccessKeys(MainMenu1);
+    kit::makePopupsSteady(MainMenu1);
     setBorder(Border::Single);
     setClientSize(225, 184);
     bindEvents(*this);
+    bindKeys(*this);
     MakeMainWindowAccessible(*this);
 }
 
@@ -172,5 +193,6 @@ void TForm1::ShowReading(const std::string& Text, const kit::ImageList* GlyphLis
 }
 
 void TForm1::DrawCellGlyph(kit::Image* Cell, char32_t Ch, const kit::ImageList* GlyphList) {
-    Cell->setPicture(GlyphList->bitmapOf(meter::GlyphIndexOf(Ch)));
+    const int index = meter::GlyphIndexOf(Ch);
+    Cell->setPicture(GlyphList->bitmapOf(index), QString(QChar(meter::GlyphShows(index))));
 }

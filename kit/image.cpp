@@ -7,8 +7,9 @@ namespace kit {
 
 Image::Image(QWidget* parent) : QWidget(parent) {}
 
-void Image::setPicture(const QImage& picture) {
+void Image::setPicture(const QImage& picture, const QString& shows) {
     m_picture = picture;
+    m_shows = shows;
     update();
     emit pictureChanged();
 }

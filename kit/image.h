@@ -12,9 +12,11 @@ class Image : public QWidget {
 public:
     explicit Image(QWidget* parent = nullptr);
 
-    // The control takes the new bitmap; the one it held before is released.
-    void setPicture(const QImage& picture);
+    // The control takes the new bitmap; the one it held before is released. `shows` is
+    // what the picture stands for as text, as the one who drew it says; it is not drawn.
+    void setPicture(const QImage& picture, const QString& shows = {});
     const QImage& picture() const { return m_picture; }
+    const QString& shows() const { return m_shows; }
     // The window system's time of the press being reported, in its own milliseconds;
     // 0 when it gave none.
     quint64 pressTime() const { return m_pressTime; }
@@ -30,6 +32,7 @@ protected:
 
 private:
     QImage m_picture;
+    QString m_shows;
     quint64 m_pressTime = 0;
 };
 

@@ -34,6 +34,12 @@ int GlyphIndexOf(char32_t ch) {
     return ch == U',' ? kCommaGlyph : kBlankGlyph;
 }
 
+char GlyphShows(int index) {
+    if (index >= 0 && index <= 9)
+        return static_cast<char>('0' + index);
+    return index == kCommaGlyph ? ',' : ' ';
+}
+
 void ShowReading(const std::string& text, const CellDrawer& drawCellGlyph) {
     const std::vector<char32_t> chars = characters(text);
     const std::size_t n = chars.size();

@@ -14,6 +14,8 @@ inline constexpr int kBlankGlyph = 11;
 
 // Digits map to 0..9, the comma to 10, every other character to the blank glyph.
 int GlyphIndexOf(char32_t ch);
+// What glyph `index` shows: '0' to '9', ',' or ' ' for the blank glyph.
+char GlyphShows(int index);
 
 // Text is UTF-8. Empty text changes nothing; one character leaves the tens cell alone.
 // The tens cell is drawn before the units cell, each through `drawCellGlyph`.

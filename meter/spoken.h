@@ -18,6 +18,7 @@ std::string SpokenReading(const std::string& shown);
 // kBlankGateAloud.
 std::string ReadingAloud(const std::string& shown);
 
-inline constexpr const char* kBlankGateAloud = "Brak odczytu, częstotliwość spadła";
+// One word, said well within a gate: the count fell, so there is no figure to give.
+inline constexpr const char* kBlankGateAloud = "Spadek";
 
 } // namespace meter

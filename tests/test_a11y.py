@@ -13,7 +13,9 @@ from gi.repository import Atspi, GLib  # noqa: E402
 
 BUTTONS = ["20 Hz", "200 Hz", "2 kHz", "20 kHz", "200 kHz", "2 MHz", "20 MHz"]
 HIDDEN = {"0", "qqqqq"}  # captions of the hidden state labels
-FIELD = ("Pole pomiarowe", "Podczas pomiaru trzymaj kursor myszy na tym polu.")
+# The field's name, and its description: the reading and range of the moment, its purpose.
+FIELD = ("Pole pomiarowe",
+         "brak odczytu, zakres 20 Hz. Podczas pomiaru trzymaj kursor myszy na tym polu.")
 
 failures = []
 

@@ -4,6 +4,7 @@
 #include "forms/screenreader.h"
 #include "forms/unit1.h"
 
+#include "art/patterns.h"
 #include "kit/application.h"
 #include "kit/image.h"
 #include "kit/label.h"
@@ -32,6 +33,24 @@ QStringList childNames(QObject* o) {
         if (const QString name = parent->child(i)->text(QAccessible::Name); !name.isEmpty())
             names << name;
     return names;
+}
+
+// What display positions 1 to 9 show, read from the cells' pixels, overlays included.
+std::string pixelsShow(const TForm1& form) {
+    const kit::Image* positions[] = {form.Image1, form.Image2, form.Image3,
+                                     form.Image4, form.Image5, form.Image6,
+                                     form.Image7, form.Image8, form.Image9};
+    const std::pair<const kit::Image*, int> overlays[] = {
+        {form.Image10, 6}, {form.Image11, 6}, {form.Image12, 4}, {form.Image13, 5}};
+    for (const auto& [overlay, position] : overlays)
+        if (!overlay->isHidden())
+            positions[position] = overlay;
+    std::string shown;
+    for (const kit::Image* cell : positions) {
+        const art::CellReading* reading = art::readCellPicture(cell->picture());
+        shown += reading ? reading->shows : '?';
+    }
+    return shown;
 }
 
 } // namespace
@@ -75,7 +94,8 @@ private slots:
         QVERIFY(offered.contains(form->Image14));
         QCOMPARE(iface(form->Image14)->text(QAccessible::Name), QString("Pole pomiarowe"));
         QCOMPARE(iface(form->Image14)->text(QAccessible::Description),
-                 QString("Podczas pomiaru trzymaj kursor myszy na tym polu."));
+                 QString("brak odczytu, zakres 20 Hz. "
+                         "Podczas pomiaru trzymaj kursor myszy na tym polu."));
     }
 
     void buttonsNamedAndOnlyTheDownOneChecked() {
@@ -131,7 +151,15 @@ private slots:
             form->Timer1Timer();
             QCOMPARE(reading(), names[i]);
         }
-        QCOMPARE(reading(), QString::fromStdString(meter::SpokenReading(DisplayShows(*form))));
+        // What is spoken is what the pixels show; asked where the user is, the field
+        // gives the same reading.
+        QCOMPARE(DisplayShows(*form), pixelsShow(*form));
+        const QString aloud = names.last().contains("--") ? "brak odczytu" : names.last().mid(2);
+        QVERIFY2(
+            iface(form->Image14)
+                ->text(QAccessible::Description)
+                .startsWith(aloud + ", zakres " + iface(button(range))->text(QAccessible::Name)),
+            qPrintable(iface(form->Image14)->text(QAccessible::Description)));
     }
 
     void spokenReading_data() {

@@ -89,6 +89,10 @@ private slots:
     void readingWithRangeSix();
     void readmePicture();
     void helpTwiceIsOneWindow();
+    void rangeAndHelpKeys_data();
+    void rangeAndHelpKeys();
+    void listUnderRestingPointer_data();
+    void listUnderRestingPointer();
     void failingHandlerReportsAndCarriesOn();
 
     // All three windows
@@ -431,6 +435,82 @@ void TestForms::helpTwiceIsOneWindow() {
     QCOMPARE(Form1->Label2->caption(), QString("1"));
     Form3->close();
     Form2->close();
+}
+
+// The keys that reach the ranges and Help without a menu; nothing on screen names them.
+void TestForms::rangeAndHelpKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("range"); // 0: none chosen, Help opens
+    for (int r = 1; r <= 7; ++r)
+        QTest::addRow("key %d", r) << int(Qt::Key_0 + r) << r;
+    QTest::newRow("F1") << int(Qt::Key_F1) << 0;
+    QTest::newRow("8 does nothing") << int(Qt::Key_8) << 0;
+}
+
+void TestForms::rangeAndHelpKeys() {
+    QFETCH(int, key);
+    QFETCH(int, range);
+    Form1->ToolButton4Click();
+    Form3->hide();
+    Form1->show();
+    Form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    QTest::keyClick(Form1, Qt::Key(key));
+    QAction* items[] = {Form1->N20Hz1,   Form1->N200Hz1, Form1->N2kHz1, Form1->N20kHz1,
+                        Form1->N200kHz1, Form1->N2MHz1,  Form1->N20MHz1};
+    for (int i = 0; i < 7; ++i)
+        QCOMPARE(items[i]->isChecked(), i + 1 == (range ? range : 2));
+    QCOMPARE(Form3->isVisible(), key == Qt::Key_F1);
+    for (QAction* item : items)
+        QVERIFY(item->shortcut().isEmpty());
+    Form3->hide();
+    Form1->N20Hz1Click();
+}
+
+// A list opened from the keyboard under a pointer that rests takes no press there: not on
+// one of its items, not outside it. Once the pointer has moved, presses work as ever.
+void TestForms::listUnderRestingPointer_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<bool>("onItem"); // the pointer rests on "2 MHz"; else off the list
+    QTest::addColumn<bool>("moved");
+    QTest::newRow("on an item, resting") << "Zakres1" << true << false;
+    QTest::newRow("on an item, moved") << "Zakres1" << true << true;
+    QTest::newRow("outside, resting") << "Pomoc1" << false << false;
+    QTest::newRow("outside, moved") << "Pomoc1" << false << true;
+}
+
+void TestForms::listUnderRestingPointer() {
+    QFETCH(QString, menu);
+    QFETCH(bool, onItem);
+    QFETCH(bool, moved);
+    auto* list = Form1->findChild<QMenu*>(menu);
+    QVERIFY(list);
+    Form1->show();
+    Form1->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Form1));
+    const auto open = [&] {
+        list->popup(Form1->MainMenu1->mapToGlobal(
+            Form1->MainMenu1->actionGeometry(list->menuAction()).bottomLeft()));
+        QTRY_VERIFY(list->isVisible());
+    };
+    // Where the list lies, learnt by opening it once with the pointer elsewhere.
+    QCursor::setPos(Form1->mapToGlobal(QPoint(-50, -50)));
+    open();
+    const QPoint rest = onItem ? list->mapToGlobal(list->actionGeometry(Form1->N2MHz1).center())
+                               : Form1->Image14->mapToGlobal(QPoint(100, 30));
+    list->hide();
+    QCursor::setPos(rest);
+    open();
+    QWindow* window = list->windowHandle();
+    if (moved) {
+        QTest::mouseMove(window, list->mapFromGlobal(rest + QPoint(3, 0)));
+        QTest::mouseMove(window, list->mapFromGlobal(rest));
+    }
+    QTest::mouseClick(window, Qt::LeftButton, {}, list->mapFromGlobal(rest));
+    QCOMPARE(list->isVisible(), !moved);
+    QCOMPARE(Form1->N2MHz1->isChecked(), onItem && moved);
+    list->hide();
+    Form1->N20Hz1Click();
 }
 
 void TestForms::failingHandlerReportsAndCarriesOn() {

@@ -1,22 +1,30 @@
-"""The real program heard through the real Orca, with Orca's default settings: what Orca
-speaks is read from its debug log ("SPEECH OUTPUT" lines) while real X input drives the
-program at a person's pace. Run by orca.sh, which gives it a desktop of its own.
+"""The real program heard through the real Orca, with Orca's default settings, while real X
+input drives the program at a person's pace. What Orca speaks is read from its debug log
+("SPEECH OUTPUT" lines); what the program says in its own voice, and what became of every
+utterance, from speech-dispatcher's full log, with sound played in real time. Run by
+orca.sh, which gives it a desktop of its own.
 
-Checked: the target field's name and description at start-up and on "where am I"; each
-new reading spoken once within its gate, a repeat not spoken, the blank gate in words;
-a range choice spoken once from the toolbar, the menu and its keys; the Help text spoken
-on opening and read by line and by word; the About window's contents on opening."""
+Checked: the target field's name and description at start-up and on "where am I", with the
+reading and range; the pointer routed onto the field by Orca's own command, and its leaving,
+said; each new reading said once within its gate, a repeat not said, the blank gate in a
+word; a range choice said once with its resolution from the toolbar, the menu and its keys;
+a running signal, steady and changing every gate, during which a range is chosen from the
+menu and by a number key and Help is opened and closed, and no reading is cut; the Help
+text spoken on opening and read by line and by word; the About window's contents."""
 import builtins
 import os
 import re
 import subprocess
 import sys
+import threading
 import time
 
 HELP_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "help.txt")
 FIELD = "Pole pomiarowe"
 PURPOSE = "Podczas pomiaru trzymaj kursor myszy na tym polu."
-BLANK = "Brak odczytu, częstotliwość spadła"
+BLANK = "Spadek"
+ON_FIELD, OFF_FIELD = "Kursor na polu", "Kursor poza polem"
+LOG_LINE = re.compile(r"^\[\w{3} (\w{3} +\d+ \d\d:\d\d:\d\d \d{4}) : (\d+)\] speechd: +(.*)$")
 SPOKEN = re.compile(r"^(\d\d:\d\d:\d\d\.\d+) - SPEECH OUTPUT: '(.*?)'\s*(\[?\{.*)?$", re.S)
 
 
@@ -100,6 +108,117 @@ class Speech:
             time.sleep(0.05)
 
 
+class Voice:
+    """The program's own words and the fate of every utterance, from speech-dispatcher's
+    log at LogLevel 5 as it grows. An utterance starts when its text goes to the output
+    module, is heard from its first samples handed to the sound server, and is done when
+    the playback thread has played it to its end; "got stopped" or a stop the playback
+    thread detects in between means it was cut."""
+
+    def __init__(self, path):
+        self.path = path
+        self.offset = 0
+        self.partial = ""
+        self.program_fd = None
+        self.awaiting_text = set()
+        self.said = []  # the program's utterances, as dicts, in the order it sent them
+        self.others = []  # everyone else's
+        self.current = None
+        self.program_stops = []  # CANCEL or STOP commands the program sent
+        self.rate = 22050  # samples a second of the sound handed on
+
+    def _read(self):
+        try:
+            with open(self.path, encoding="utf-8", errors="replace") as f:
+                f.seek(self.offset)
+                data = f.read()
+                self.offset = f.tell()
+        except FileNotFoundError:
+            return
+        lines = (self.partial + data).split("\n")
+        self.partial = lines.pop()
+        for line in lines:
+            m = LOG_LINE.match(line)
+            if m:
+                stamp = time.mktime(time.strptime(m.group(1), "%b %d %H:%M:%S %Y"))
+                self._event(stamp + int(m.group(2)) / 1e6, m.group(3))
+
+    def _event(self, t, text):
+        data = re.match(r"(\d+):DATA:\|(.*)$", text)
+        if data:
+            fd, command = data.groups()
+            if command.startswith("SET SELF CLIENT_NAME") and ":zelvan:" in command:
+                self.program_fd = fd
+            elif fd == self.program_fd and command.split(" ")[0].upper() in ("CANCEL", "STOP"):
+                self.program_stops.append((t, command))
+            elif command.upper() == "SPEAK":
+                self.awaiting_text.add(fd)
+            elif fd in self.awaiting_text:
+                self.awaiting_text.discard(fd)
+                if fd == self.program_fd:
+                    self.said.append({"text": command, "queued": t, "sent": None,
+                                      "heard": None, "done": None, "cut": False})
+            return
+        sent = re.match(r"Command sent to output module: \|(.*)\| \(0\)$", text)
+        if sent:
+            body = sent.group(1)
+            self.current = next((u for u in self.said if u["sent"] is None
+                                 and body == "<speak>" + u["text"] + "</speak>"), None)
+            if self.current is None:
+                self.current = {"text": body, "sent": None, "heard": None, "done": None,
+                                "cut": False}
+                self.others.append(self.current)
+            self.current["sent"] = t
+        elif self.current is None:
+            return
+        elif "Sending" in text and "samples to audio" in text:
+            self.current["heard"] = self.current["heard"] or t
+            samples = int(re.search(r"Sending (\d+) samples", text).group(1))
+            self.current["sound"] = self.current.get("sound", 0) + samples / self.rate
+        elif text.startswith("Got audio parameter sample_rate"):
+            self.rate = int(text.split()[-1])
+        elif text == "got stopped" or "playback thread detected stop" in text:
+            self.current["cut"] = True
+        elif "playback thread got END from queue" in text:
+            self.current["done"] = t
+            self.current = None
+
+    def mark(self):
+        self._read()
+        return len(self.said)
+
+    def since(self, mark):
+        self._read()
+        return [u["text"] for u in self.said[mark:]]
+
+    def utterances(self, mark=0):
+        self._read()
+        return self.said[mark:]
+
+    def idle(self, seconds):
+        """Waits until all the program said is done, as held back as it may be behind
+        Orca's words, which wait for nothing of the program's."""
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            self._read()
+            if all(u["done"] or u["cut"] for u in self.said):
+                return True
+            time.sleep(0.05)
+        return False
+
+    def wait_for(self, mark, pred, seconds):
+        """The first of the program's utterances after `mark` for which pred holds, or None."""
+        end = time.monotonic() + seconds
+        while True:
+            self._read()
+            for u in self.said[mark:]:
+                if pred(u["text"]):
+                    return u
+            if time.monotonic() >= end:
+                return None
+            time.sleep(0.05)
+
+
 def xdo(*args):
     subprocess.run(["xdotool", *args], check=True)
 
@@ -119,6 +238,185 @@ def words(text):
     return re.findall(r"\w+", text)
 
 
+class Pulses:
+    """Presses of the first button clicked through XTest at the pointer, as a prescaler
+    wired into the mouse gives them: `rates` presses a second, one rate for each second
+    in turn, the last kept until stop()."""
+
+    def __init__(self, rates):
+        self.rates = rates
+        self.stopping = threading.Event()
+        self.thread = threading.Thread(target=self._run, daemon=True)
+        self.thread.start()
+
+    def _run(self):
+        second = 0
+        while not self.stopping.is_set():
+            rate = self.rates[min(second, len(self.rates) - 1)]
+            start = time.monotonic()
+            # xdotool waits `delay` after each click; a second's clicks in one process.
+            subprocess.run(["xdotool", "click", "--repeat", str(rate), "--delay",
+                            str(1000 // rate - 2), "1"], check=True)
+            time.sleep(max(0.0, start + 1 - time.monotonic()))
+            second += 1
+
+    def stop(self):
+        self.stopping.set()
+        self.thread.join()
+
+
+class DisplayWatch:
+    """When the display showed each reading: its accessible name, asked again every 40 ms
+    past libatspi's cache, with the time it changed."""
+
+    def __init__(self, display):
+        self.display = display
+        self.shown = []  # (wall-clock seconds, name)
+        self.stopping = threading.Event()
+        self.thread = threading.Thread(target=self._run, daemon=True)
+        self.thread.start()
+
+    def _run(self):
+        while not self.stopping.is_set():
+            self.display.clear_cache()
+            name = self.display.get_name()
+            if not self.shown or self.shown[-1][1] != name:
+                self.shown.append((time.time(), name))
+            time.sleep(0.04)
+
+    def stop(self):
+        self.stopping.set()
+        self.thread.join()
+
+    def showing(self, at, text=None):
+        """The name shown at wall-clock time `at`, with the time it came; with `text`, the
+        last name said as `text` seen by then, allowing for a poll that came late."""
+        before = [(t, n) for t, n in self.shown if t <= at + (0.25 if text else 0)
+                  and (text is None or aloud(n) == text)]
+        return before[-1] if before else (None, None)
+
+
+def aloud(shown):
+    """What the program says for a display name: figure and unit, the blank as a word."""
+    figure = shown.split("=", 1)[1]
+    return BLANK if figure.startswith("--") else figure
+
+
+def field_has_pointer(box):
+    out = subprocess.run(["xdotool", "getmouselocation", "--shell"], capture_output=True,
+                         text=True, check=True).stdout
+    at = dict(line.split("=") for line in out.split())
+    x, y = int(at["X"]), int(at["Y"])
+    return box[0] <= x < box[0] + box[2] and box[1] <= y < box[1] + box[3]
+
+
+def measuring_with_signal(speech, voice, watch):
+    """Two runs of ten gates and more with pulses at the field: steady at 15 a second,
+    then a count that changes every gate. Keys come meanwhile at a person's pace."""
+    checks = []
+    start = voice.mark()
+    orca_start = speech.mark()
+    # A steady signal; after a few gates a range from the menu, then another by its key.
+    pulses = Pulses([15])
+    time.sleep(3.2)
+    press("z", "Alt_L")
+    time.sleep(0.8)
+    for key in ["Down", "Down", "Return"]:
+        xdo("key", key)
+        time.sleep(0.6)
+    time.sleep(3)
+    xdo("key", "5")
+    time.sleep(5)
+    pulses.stop()
+    steady_end = time.time()
+    # A count that changes every gate; Help opened by its key and closed, then a range by
+    # its key.
+    pulses = Pulses([8, 14, 10, 16, 9, 13, 7, 15, 11, 6, 12, 8, 14])
+    time.sleep(2.2)
+    xdo("key", "F1")
+    time.sleep(2.5)
+    help_opened = visible_window("Pomoc")
+    # Help lies over the field, and the pulses go into its text, which takes the focus:
+    # its button's access key closes it from there.
+    press("o", "Alt_L")
+    time.sleep(1.5)
+    help_closed = not visible_window("Pomoc")
+    xdo("key", "4")
+    time.sleep(7)
+    pulses.stop()
+    pulses_end = time.time()
+    time.sleep(3)
+
+    said = voice.utterances(start)
+    during = [u for u in said if u["queued"] <= pulses_end]
+    print("NOTE: what the display showed while the pulses ran, and when:")
+    for t, name in [(t, n) for t, n in watch.shown if t >= voice.utterances(start)[0]["queued"] - 5]:
+        print(f"  {time.strftime('%H:%M:%S', time.localtime(t))}" + f"{t % 1:.3f}"[1:] + f" {name}")
+    print("NOTE: what the program said while the pulses ran, and when; each reading's times"
+          " count from the moment the display showed it")
+    for u in during:
+        line = f"  {time.strftime('%H:%M:%S', time.localtime(u['queued']))}"
+        line += f"{u['queued'] % 1:.3f}"[1:] + f" {u['text']!r}"
+        shown_at, shown = watch.showing(u["queued"], u["text"])
+        if shown_at and shown:
+            line += f": sent {u['queued'] - shown_at:.2f} s"
+            if u["heard"]:
+                line += f", heard from {u['heard'] - shown_at:.2f} s"
+        if u["done"]:
+            line += f", to its end at {u['done'] - (shown_at or u['queued']):.2f} s"
+        if u.get("sound"):
+            line += f" ({u['sound']:.2f} s of sound)"
+        line += " (CUT)" if u["cut"] else ""
+        print(line)
+    checks.append(("no word of the program's cut while the pulses ran",
+                   [u["text"] for u in during if u["cut"] or not u["done"]] == [],
+                   [(u["text"], u["cut"], u["done"]) for u in during if u["cut"] or not u["done"]]))
+    checks.append(("nothing of the program's cancelled by the program", voice.program_stops == [],
+                   voice.program_stops))
+    readings = [u for u in during if u["text"] == BLANK or u["text"].endswith("Hz")
+                and not u["text"].startswith("Zakres")]
+    late = []
+    for u in readings:
+        shown_at, shown = watch.showing(u["queued"], u["text"])
+        # Words said before it and still being heard when the display changed hold it
+        # back; only its own delay counts.
+        busy = [o for o in voice.utterances() + voice.others
+                if o is not u and o["sent"] and o["sent"] <= (shown_at or 0)
+                and (o["done"] or 1e12) > (shown_at or 0)]
+        if shown_at is None or not u["heard"] or (not busy and u["heard"] - shown_at > 0.5):
+            late.append((u["text"], shown, shown_at and u["heard"] and
+                         round(u["heard"] - shown_at, 2)))
+    checks.append(("each reading heard within 0.5 s of the display showing it", late == [], late))
+    repeats = [a["text"] for a, b in zip(readings, readings[1:]) if a["text"] == b["text"]
+               and not any(a["queued"] < r["queued"] < b["queued"] and r["text"].startswith("Zakres")
+                           for r in during)]
+    checks.append(("a reading that stays is said once", repeats == [], repeats))
+    changes = len({n for _, n in watch.shown if _ > steady_end})
+    checks.append(("the count changed gate after gate in the second run", changes >= 6, changes))
+    ranges = [u["text"] for u in during if u["text"].startswith("Zakres")]
+    checks.append(("ranges chosen by the menu and by keys, said with their resolutions",
+                   ranges == ["Zakres 2 kHz, rozdzielczość 100 Hz",
+                              "Zakres 200 kHz, rozdzielczość 10 kHz",
+                              "Zakres 20 kHz, rozdzielczość 1 kHz"], ranges))
+    shown_last = [n for _, n in watch.shown][-1:]
+    checks.append(("the display in the last range chosen", bool(shown_last) and
+                   re.fullmatch(r"F=(\d{1,2}|--) kHz", shown_last[0]) is not None, shown_last))
+    checks.append(("Help opened by F1 while the pulses ran, and closed", (help_opened, help_closed)
+                   == (True, True), (help_opened, help_closed)))
+    # Orca presents the dialog as it comes up, or, when a pulse put the focus into its text
+    # first, the text.
+    heard = [t for t in speech.since(orca_start)
+             if t.startswith("Pomoc dialog") or t == "read only text."]
+    checks.append(("Orca presented Help as it came up", heard != [], heard[:2]))
+    return checks
+
+
+def visible_window(title):
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+                           capture_output=True, text=True)
+    return bool(found.stdout.strip())
+
+
 def main():
     if len(sys.argv) == 3 and sys.argv[1] == "--run-orca":
         run_orca(sys.argv[2])
@@ -126,6 +424,7 @@ def main():
     run_dir = os.environ["ZELVAN_RUN_DIR"]
     log = os.path.join(run_dir, "orca.log")
     speech = Speech(log)
+    voice = Voice(os.environ["ZELVAN_SPEECH_LOG"])
     orca_out = open(os.path.join(run_dir, "orca.out"), "w")
     orca = subprocess.Popen(["/usr/bin/python3", os.path.abspath(__file__), "--run-orca", log],
                             stdout=orca_out, stderr=subprocess.STDOUT)
@@ -136,81 +435,119 @@ def main():
                 print(f.read()[-2000:])
             print("FAIL: Orca never said it was on")
             return 1
+        # The pointer starts in a corner, away from where the window will be.
+        xdo("mousemove", "0", "0")
         env = dict(os.environ, QT_QPA_PLATFORM="xcb")
         m = speech.mark()
         with open(os.path.join(run_dir, "zelvan.err"), "w") as errors:
             program = subprocess.Popen([os.environ["ZELVAN_PROGRAM"]], env=env, stderr=errors)
 
-        # 5. Where the pointer goes: at start-up, and again on "where am I" (keypad Enter).
-        got = speech.wait_for(m, lambda t: t == PURPOSE, 15)
-        check("start-up: window, field and its purpose",
-              got is not None and speech.since(m)[:3] == ["Zelvan frame.", FIELD + ".", PURPOSE],
+        # Where the pointer goes: at start-up, and again on "where am I" (keypad Enter),
+        # with the reading and range of the moment.
+        got = speech.wait_for(m, lambda t: t.endswith(PURPOSE), 15)
+        check("start-up: window, field, reading, range and purpose",
+              got is not None and speech.since(m)[:3] == [
+                  "Zelvan frame.", FIELD + ".", "brak odczytu, zakres 20 Hz. " + PURPOSE],
               speech.since(m))
         time.sleep(1.5)
         m = speech.mark()
         xdo("key", "KP_Enter")
         got = speech.wait_for(m, lambda t: PURPOSE in t, 5)
-        check("where am I", got is not None and got[1] == f"{FIELD} {PURPOSE}", speech.since(m))
+        check("where am I", got is not None and re.fullmatch(
+            FIELD + r" (0 Hz|brak odczytu), zakres 20 Hz\. " + re.escape(PURPOSE), got[1])
+            is not None, speech.since(m))
 
         box = where(program.pid)
+        watch = DisplayWatch(box["display"])
         time.sleep(1.5)
 
-        # 2. A range choice from the toolbar.
-        m = speech.mark()
-        xdo("mousemove", *box["200 kHz"], "click", "1")
-        got = speech.wait_for(m, lambda t: t.startswith("Zakres"), 3)
+        # The pointer routed onto the field by Orca's command (Insert+keypad slash), said
+        # by the program; the first press there is counted.
+        mv = voice.mark()
+        xdo("keydown", "Insert")
+        time.sleep(0.12)
+        xdo("key", "KP_Divide")
+        time.sleep(0.12)
+        xdo("keyup", "Insert")
+        # Orca holds the program's input while it moves the pointer, for some seconds.
+        got = voice.wait_for(mv, lambda t: t == ON_FIELD, 10)
+        check("pointer routed onto the field, and said", got is not None
+              and field_has_pointer(box["field"]), voice.since(mv))
         time.sleep(1)
-        check("toolbar 200 kHz", [t for t in speech.since(m) if t.startswith("Zakres")]
-              == ["Zakres 200 kHz."], speech.since(m))
 
-        # 1. One press: its reading within the second, then the blank gate, then 0;
-        # the 0 that repeats gate after gate is spoken once.
-        m = speech.mark()
+        # A range choice from the toolbar; the pointer leaves the field and comes back.
+        voice.idle(10)
+        mv = voice.mark()
+        xdo("mousemove", *box["200 kHz"], "click", "1")
+        voice.wait_for(mv, lambda t: t == OFF_FIELD, 10)
+        check("toolbar 200 kHz, and the pointer leaving the field",
+              sorted(voice.since(mv)) == [OFF_FIELD, "Zakres 200 kHz, rozdzielczość 10 kHz"],
+              voice.since(mv))
+
+        # One press: its reading within the second, then the blank gate, then 0;
+        # the 0 that repeats gate after gate is said once.
+        voice.idle(10)
+        mv = voice.mark()
+        xdo("mousemove", *box[FIELD])
+        voice.wait_for(mv, lambda t: t == ON_FIELD, 3)
+        voice.idle(5)
         clicked = time.time()
-        xdo("mousemove", *box[FIELD], "click", "1")
-        got = speech.wait_for(m, lambda t: t == "10 kHz.", 3)
-        # The press counts in the gate that ends within a second; its reading is spoken
+        xdo("click", "1")
+        got = voice.wait_for(mv, lambda t: t == "10 kHz", 3)
+        # The press counts in the gate that ends within a second; its reading is said
         # while the display shows it: the gate closes once its input is known to be in, up
         # to a quarter second after its end when no later press shows that, and speech
         # takes a moment more.
         check("reading of one press, within its gate",
-              got is not None and got[0] - clicked < 1.7, got and round(got[0] - clicked, 2))
-        speech.wait_for(m, lambda t: t == "0 kHz.", 4)
+              got is not None and got["queued"] - clicked < 1.5,
+              got and round(got["queued"] - clicked, 2))
+        voice.wait_for(mv, lambda t: t == "0 kHz", 5)
         time.sleep(3.2)
-        readings = [t for t in speech.since(m) if "Hz" in t or t.startswith("Brak")]
+        # A reading that changed again while the one before was being said is stale: the
+        # blank gate's word may give way to the 0 after it.
+        said = voice.since(mv)
         check("readings, each once, then silence while it repeats",
-              readings == ["10 kHz.", BLANK + ".", "0 kHz."], speech.since(m))
+              said in ([ON_FIELD, "10 kHz", BLANK, "0 kHz"], [ON_FIELD, "10 kHz", "0 kHz"]), said)
 
-        # A two-digit reading: twelve presses inside one gate, just after one has ended.
-        m = speech.mark()
-        xdo("click", "1")
-        got = speech.wait_for(m, lambda t: t == "10 kHz.", 3)
-        if got:
-            time.sleep(max(0.0, got[0] + 0.15 - time.time()))
+        # A two-digit reading: twelve presses inside one gate, just after one has ended,
+        # once all before it has been said: gates end a whole number of seconds after the
+        # display last changed.
+        voice.idle(10)
+        mv = voice.mark()
+        time.sleep((watch.shown[-1][0] + 0.15 - time.time()) % 1.0)
         clicked = time.time()
         xdo("click", "--repeat", "12", "--delay", "25", "1")
-        got = speech.wait_for(m, lambda t: t == "120 kHz.", 3)
-        check("reading of twelve presses", got is not None, speech.since(m))
+        got = voice.wait_for(mv, lambda t: t == "120 kHz", 3)
+        check("reading of twelve presses", got is not None, voice.since(mv))
         # Clicked early in a gate, the reading comes at its end, well before the next one.
         check("reading of twelve presses, within their gate",
-              got is not None and got[0] - clicked < 1.6, got and round(got[0] - clicked, 2))
+              got is not None and got["queued"] - clicked < 1.4,
+              got and round(got["queued"] - clicked, 2))
         time.sleep(2.5)
 
-        # 2. The menu with arrows and Enter, then the range menu's access key.
-        for what, keys, said in [("menu 2 kHz", ["Down", "Down", "Return"], "Zakres 2 kHz."),
-                                 ("Alt+Z, M: 2 MHz", ["m"], "Zakres 2 MHz.")]:
-            m = speech.mark()
+        # The menu with arrows and Enter, then the range menu's access key.
+        for what, keys, said in [
+                ("menu 2 kHz", ["Down", "Down", "Return"], "Zakres 2 kHz, rozdzielczość 100 Hz"),
+                ("Alt+Z, M: 2 MHz", ["m"], "Zakres 2 MHz, rozdzielczość 100 kHz")]:
+            voice.idle(10)
+            mv = voice.mark()
             press("z", "Alt_L")
             time.sleep(0.8)
             for key in keys:
                 xdo("key", key)
                 time.sleep(0.6)
-            speech.wait_for(m, lambda t: t.startswith("Zakres"), 3)
+            voice.wait_for(mv, lambda t: t.startswith("Zakres"), 3)
             time.sleep(1)
-            check(what, [t for t in speech.since(m) if t.startswith("Zakres")] == [said],
-                  speech.since(m))
+            check(what, [t for t in voice.since(mv) if t.startswith("Zakres")] == [said],
+                  voice.since(mv))
 
-        # 3. Help: its text on opening, then by line and by word.
+        # The signal running.
+        for what, ok, got in measuring_with_signal(speech, voice, watch):
+            check(what, ok, got)
+        watch.stop()
+        time.sleep(1)
+
+        # Help: its text on opening, then by line and by word.
         with open(HELP_FILE, encoding="utf-8") as f:
             help_text = f.read()
         m = speech.mark()
@@ -222,6 +559,9 @@ def main():
               got is not None and words(got[1]) == ["Pomoc", "dialog"] + words(help_text),
               got and got[1][:80] + " ... " + got[1][-60:])
         time.sleep(2)
+        # The pulses that fell into the text while it was open left its caret there.
+        press("Home", "Control_L")
+        time.sleep(1.5)
         m = speech.mark()
         for _ in range(5):
             xdo("key", "Down")
@@ -243,10 +583,10 @@ def main():
         xdo("key", "Tab")
         time.sleep(0.8)
         xdo("key", "Return")
-        speech.wait_for(m, lambda t: t == PURPOSE, 3)
+        speech.wait_for(m, lambda t: t.endswith(PURPOSE), 3)
         time.sleep(1)
 
-        # 4. About: name, version, credit and both memory lines on opening.
+        # About: name, version, credit and both memory lines on opening.
         m = speech.mark()
         press("o", "Alt_L")
         time.sleep(0.8)
@@ -273,15 +613,20 @@ def main():
     with open(os.path.join(run_dir, "zelvan.err"), encoding="utf-8", errors="replace") as f:
         noreply = sum("keyEventError" in line for line in f)
     print(f"NOTE: QSpiApplication::keyEventError lines from the program: {noreply}")
-    sound = os.path.join(run_dir, "speech.raw")
-    size = os.path.getsize(sound) if os.path.exists(sound) else 0
-    check("speech reached the sound device (bytes)", size > 0, size)
+    # The blank gate's word fits well within a gate.
+    blanks = [round(u["sound"], 2) for u in voice.utterances() if u["text"] == BLANK
+              and u.get("sound")]
+    check("the blank gate's word, seconds of sound", bool(blanks) and max(blanks) < 1.0, blanks)
+    played = [u for u in voice.utterances() + voice.others if u["done"]]
+    check("speech played to its end through the sound server (utterances)", len(played) > 0,
+          len(played))
     print(f"{len(failures)} failed" if failures else "all passed")
     return 1 if failures else 0
 
 
 def where(pid):
-    """Screen centres of the toolbar's 200 kHz button and the target field, by AT-SPI."""
+    """Screen centres of the toolbar's 200 kHz button and the target field, the field's
+    box, and the display's accessible object, by AT-SPI."""
     import gi
 
     gi.require_version("Atspi", "2.0")
@@ -295,6 +640,10 @@ def where(pid):
         if name in ("200 kHz", FIELD) and node.get_role() != Atspi.Role.MENU_ITEM:
             box = node.get_extents(Atspi.CoordType.SCREEN)
             found[name] = (str(box.x + box.width // 2), str(box.y + box.height // 2))
+            if name == FIELD:
+                found["field"] = (box.x, box.y, box.width, box.height)
+        if name.startswith("F="):
+            found["display"] = node
         for i in range(node.get_child_count()):
             child = node.get_child_at_index(i)
             if child is not None:

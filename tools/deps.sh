@@ -25,6 +25,8 @@ TEST_PKGS="$TEST_PKGS dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0"
 TEST_PKGS="$TEST_PKGS weston"
 # The screen-reader test: Orca, speaking through speech-dispatcher and espeak-ng.
 TEST_PKGS="$TEST_PKGS orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng"
+# Its sound played in real time: a PulseAudio null sink.
+TEST_PKGS="$TEST_PKGS pulseaudio"
 # The start-up benchmark: watching windows over X for their first frame.
 TEST_PKGS="$TEST_PKGS libxcb-damage0-dev"
 # The loaded-machine benchmark and test: a pulse train clicked through XTest.

@@ -1,0 +1,38 @@
+// A voice of the program's own beside a screen reader's: words said through the speech
+// server the screen reader speaks with, as a client of their own, so that the screen
+// reader stopping its own speech at a key or a button press does not cut them. On Linux
+// it is speech-dispatcher (speech_linux.cpp); elsewhere there is none (speech_none.cpp)
+// and the callers fall back on what the screen reader itself presents.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace platform {
+
+class Voice : public QObject {
+    Q_OBJECT
+public:
+    explicit Voice(QObject* parent = nullptr);
+    ~Voice() override;
+
+    // Whether a screen reader is on now: the desktop's switch for it is on, or one
+    // started by hand is a client of the accessibility bus. Tools that only read the
+    // accessible tree do not count. Asked again at most every few seconds.
+    bool screenReaderOn();
+
+    // Says `text` when the voice's earlier words are done, never cutting them and never
+    // cut by another client. A text of the same `kind` that still waits is dropped for
+    // this one, so the newest of a kind is said next and nothing piles up; when the newest
+    // is what was last said of its kind, nothing is said for the change. Returns false
+    // when no speech server can be reached; nothing is said then.
+    bool say(const QString& text, int kind);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m;
+};
+
+} // namespace platform

@@ -1,0 +1,13 @@
+#include "platform/speech.h"
+
+namespace platform {
+
+struct Voice::Impl {};
+
+Voice::Voice(QObject* parent) : QObject(parent) {}
+Voice::~Voice() = default;
+
+bool Voice::screenReaderOn() { return false; }
+bool Voice::say(const QString&, int) { return false; }
+
+} // namespace platform
