@@ -365,7 +365,7 @@ void TestForms::lateTickCountsByInputTime() {
     Form1->Timer1->setEnabled(true);
     const qint64 tick = Form1->Timer1->startedMs() + 1000;
     press(meter::Now());
-    const qint64 end = tick - meter::Gates::kGrace;
+    const qint64 end = tick;
     while (meter::Now() < tick + 100) {
     }
     for (const qint64 at : {end - 60, end - 1, end, end + 100})
