@@ -46,7 +46,7 @@ InputClock::Time InputClock::timeOf(std::uint64_t stamp, Millis handled) {
         m_offset = std::min(m_offset, lag);
         m_ahead.reset();
     } else if (m_ahead) {
-        m_offset = std::max(*m_ahead, lag);
+        m_offset = std::min(*m_ahead, lag);
         m_ahead.reset();
     } else {
         m_ahead = lag;

@@ -313,7 +313,7 @@ void TestMeter::inputClock_data() {
     // lowers it.
     QTest::newRow("first lag high, then two stamps ahead")
         << std::vector<Stamped>{{1000, 1100}, {1059, 1059}, {1118, 1119}, {1176, 1180}}
-        << std::vector<Millis>{1100, 1059, 1119, 1177};
+        << std::vector<Millis>{1100, 1059, 1118, 1176};
     for (const Millis ahead : {400, 900})
         QTest::addRow("one stamp %lld ms ahead moves nothing", static_cast<long long>(ahead))
             << std::vector<Stamped>{{1000, 1000},
@@ -322,11 +322,10 @@ void TestMeter::inputClock_data() {
                                     {1176, 1176},
                                     {1235, 1236}}
             << std::vector<Millis>{1000, 1059, 1118, 1176, 1235};
-    // A new clock that jumps ahead looks like stamps from the future: they count at their
-    // handling.
+    // A new clock that jumps ahead looks like a stamp from the future at first.
     QTest::newRow("base jumps ahead")
         << std::vector<Stamped>{{1000, 1000}, {1200, 1200}, {900000, 1400}, {900100, 1550}}
-        << std::vector<Millis>{1000, 1200, 1400, 1550};
+        << std::vector<Millis>{1000, 1200, 1400, 1500};
     // Lag of 80 to 140 ms for 30 s is load, not a moved clock.
     QTest::newRow("lag that lasts")
         << std::vector<Stamped>{{1000, 1001},   {2000, 2080},   {12000, 12140},
