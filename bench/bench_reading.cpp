@@ -1,0 +1,190 @@
+// The time from a gate's end to its reading on the screen, watched from outside: the real
+// program on a private Xvfb, presses clicked onto its target field through XTest, and the
+// two reading cells read back from the screen's pixels about every millisecond. A burst of
+// presses 3 ms apart across a gate's end first finds where the gates end (the gate's count
+// says how many of the burst fell before its end); then each gate gets one or two presses
+// in its middle and none after, and the benchmark times each reading from its gate's end.
+// Last, with no signal, it counts how often the idle program wakes up.
+//   ./build-release/bench/bench_reading [--gates N] [--idle S] [--program PATH] [--short]
+// The X server and the benchmark run at real-time priority where the system allows it.
+#include "benchutil.h"
+#include "xscreen.h"
+#include "xserver.h"
+
+#include "displaycell.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using bench::monotonicNs;
+using bench::sleepUntilNs;
+
+constexpr std::int64_t kMs = 1000000;
+
+bool realTime(int priority) {
+    sched_param p{};
+    p.sched_priority = priority;
+    return pthread_setschedparam(pthread_self(), SCHED_FIFO, &p) == 0;
+}
+
+pid_t spawnProgram(const std::string& program, const std::string& display) {
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    sched_param p{};
+    sched_setscheduler(0, SCHED_OTHER, &p);
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+// Voluntary context switches of the program's main thread: each is a wait for an event.
+long wakeUps(pid_t pid) {
+    const std::string id = std::to_string(pid);
+    return bench::statusKb(id + "/task/" + id, "voluntary_ctxt_switches");
+}
+
+struct Cells {
+    bench::XScreen& screen;
+    QPoint at;
+    QImage grab() const { return screen.grab(at.x(), at.y(), 36, 22); }
+    // The count shown, or -1 when the cells do not show digits.
+    int count() const {
+        const QImage pair = grab();
+        const QString tens = readCell(pair.copy(0, 0, 16, 22));
+        const QString units = readCell(pair.copy(20, 0, 16, 22));
+        if (!units[0].isDigit())
+            return -1;
+        return (tens[0].isDigit() ? tens.toInt() * 10 : 0) + units.toInt();
+    }
+    // When the cells first differ from `before`, polling about every millisecond until
+    // `until`; -1 when they do not.
+    std::int64_t changeAfter(const QImage& before, std::int64_t until) const {
+        for (std::int64_t t = monotonicNs(); t < until; t = monotonicNs()) {
+            if (grab() != before)
+                return t;
+            sleepUntilNs(t + kMs);
+        }
+        return -1;
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const bool brief = bench::shortRun(argc, argv);
+    const int gates = int(bench::longOption(argc, argv, "--gates", brief ? 3 : 40));
+    const int idleSeconds = int(bench::longOption(argc, argv, "--idle", brief ? 2 : 20));
+    std::string program = ZELVAN_PROGRAM;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--program")
+            program = argv[i + 1];
+
+    const bool rt = realTime(20); // Xvfb inherits it
+    bench::XServer server;
+    if (server.display().empty()) {
+        std::fprintf(stderr, "bench_reading: the private X server did not start\n");
+        return 2;
+    }
+    const pid_t pid = spawnProgram(program, server.display());
+    const auto finish = [&](int code) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        server.stop();
+        return code;
+    };
+    bench::XScreen screen(server.display());
+    QPoint field(-1, -1);
+    for (const auto start = bench::Clock::now();
+         screen.ok() && field.x() < 0 && bench::msSince(start) < 15000;
+         field = screen.findTargetField())
+        usleep(100000);
+    if (field.x() < 0) {
+        std::fprintf(stderr, "bench_reading: the target field never appeared\n");
+        return finish(2);
+    }
+    const Cells cells{screen, field + QPoint(8 + 8 + 40, -56 + 8)};
+    screen.fake(XCB_MOTION_NOTIFY, 0, field.x() + 60, field.y() + 20);
+    std::printf("X server and benchmark at real-time priority: %s\n",
+                rt ? "yes" : "no (not permitted)");
+
+    // Where the gates end, roughly: one press, and the reading it brings.
+    sleepUntilNs(monotonicNs() + 2500 * kMs);
+    QImage before = cells.grab();
+    screen.click();
+    const std::int64_t shown = cells.changeAfter(before, monotonicNs() + 2500 * kMs);
+    if (shown < 0) {
+        std::fprintf(stderr, "bench_reading: the first press never showed on the display\n");
+        return finish(1);
+    }
+    // The gate after it ends less than 250 ms before that reading's time plus a gate: a
+    // burst of 99 presses 3 ms apart across that stretch. When the whole burst fell before
+    // the end, the next try comes later.
+    std::int64_t burst = shown + 750 * kMs;
+    int beforeEnd = 99;
+    for (int tries = 0; tries < 4 && beforeEnd == 99; ++tries, burst += 1200 * kMs) {
+        for (int i = 0; i < 99; ++i) {
+            sleepUntilNs(burst + i * 3 * kMs);
+            screen.click();
+        }
+        sleepUntilNs(burst + 600 * kMs);
+        beforeEnd = cells.count();
+    }
+    burst -= 1200 * kMs;
+    if (beforeEnd <= 0 || beforeEnd == 99) {
+        std::fprintf(stderr, "bench_reading: no gate's end found (%d)\n", beforeEnd);
+        return finish(1);
+    }
+    // The last press before the end was number `beforeEnd`, the next one came after it.
+    const std::int64_t end = burst + (beforeEnd * 3 - 1) * kMs;
+    std::printf("gate end found to within 3 ms: %d of the burst's presses before it\n", beforeEnd);
+
+    std::vector<double> latencies;
+    int missed = 0;
+    for (int k = 2; k < gates + 2; ++k) {
+        const std::int64_t gateEnd = end + (k + 1) * 1000 * kMs;
+        sleepUntilNs(gateEnd - 600 * kMs);
+        screen.click();
+        if (k % 2) {
+            sleepUntilNs(gateEnd - 400 * kMs);
+            screen.click();
+        }
+        sleepUntilNs(gateEnd - 100 * kMs);
+        before = cells.grab();
+        const std::int64_t changed = cells.changeAfter(before, gateEnd + 800 * kMs);
+        if (changed < 0) {
+            ++missed;
+            continue;
+        }
+        latencies.push_back(double(changed - gateEnd) / kMs);
+    }
+    std::sort(latencies.begin(), latencies.end());
+    std::printf("%zu gates, one or two presses mid-gate and none after the end: reading on the "
+                "screen after the gate's end, median %.1f ms, best %.1f ms, worst %.1f ms "
+                "(%d gates showed nothing new)\n",
+                latencies.size(), bench::median(latencies),
+                latencies.empty() ? 0.0 : latencies.front(),
+                latencies.empty() ? 0.0 : latencies.back(), missed);
+
+    // Idle: no signal for a while, then the wake-ups counted over --idle seconds.
+    sleepUntilNs(monotonicNs() + 2000 * kMs);
+    const long first = wakeUps(pid);
+    const std::int64_t from = monotonicNs();
+    sleepUntilNs(from + std::int64_t(idleSeconds) * 1000 * kMs);
+    const double seconds = double(monotonicNs() - from) / (1000 * kMs);
+    const long woke = wakeUps(pid) - first;
+    std::printf("idle, no signal: the main thread woke %.1f times a second (%ld in %.0f s)\n",
+                woke / seconds, woke, seconds);
+    std::printf("load average at the end %s\n", bench::loadAverage().c_str());
+    return finish(latencies.empty() ? 1 : 0);
+}
