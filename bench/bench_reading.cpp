@@ -4,8 +4,10 @@
 // presses 3 ms apart across a gate's end first finds where the gates end (the gate's count
 // says how many of the burst fell before its end); then each gate gets one or two presses
 // in its middle and none after, and the benchmark times each reading from its gate's end.
-// Last, with no signal, it counts how often the idle program wakes up.
-//   ./build-release/bench/bench_reading [--gates N] [--idle S] [--program PATH] [--short]
+// Last, with no signal, it counts how often the idle program wakes up. With --wayland the
+// program runs as a Wayland client of weston, itself a window on the Xvfb.
+//   ./build-release/bench/bench_reading [--gates N] [--idle S] [--program PATH] [--wayland]
+//       [--short]
 // The X server and the benchmark run at real-time priority where the system allows it.
 #include "benchutil.h"
 #include "xscreen.h"
@@ -13,6 +15,7 @@
 
 #include "displaycell.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
@@ -20,6 +23,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -36,15 +40,40 @@ bool realTime(int priority) {
     return pthread_setschedparam(pthread_self(), SCHED_FIFO, &p) == 0;
 }
 
-pid_t spawnProgram(const std::string& program, const std::string& display) {
+struct Launch {
+    std::string program;
+    std::string display;
+    std::string waylandSocket; // empty: X11
+    std::string runtimeDir;
+};
+
+pid_t spawn(const Launch& launch, bool compositor) {
     const pid_t pid = fork();
     if (pid != 0)
         return pid;
     sched_param p{};
     sched_setscheduler(0, SCHED_OTHER, &p);
-    setenv("DISPLAY", display.c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    setenv("DISPLAY", launch.display.c_str(), 1);
+    if (compositor) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        setenv("XDG_RUNTIME_DIR", launch.runtimeDir.c_str(), 1);
+        const std::string socket = "--socket=" + launch.waylandSocket;
+        execlp("weston", "weston", "--no-config", "--backend=x11-backend.so", "--use-pixman",
+               "--width=1024", "--height=768", "--idle-time=0", socket.c_str(),
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (launch.waylandSocket.empty()) {
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+    } else {
+        unsetenv("DISPLAY");
+        setenv("QT_QPA_PLATFORM", "wayland", 1);
+        setenv("WAYLAND_DISPLAY", launch.waylandSocket.c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", launch.runtimeDir.c_str(), 1);
+    }
+    execl(launch.program.c_str(), launch.program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
 }
 
@@ -85,10 +114,13 @@ int main(int argc, char** argv) {
     const bool brief = bench::shortRun(argc, argv);
     const int gates = int(bench::longOption(argc, argv, "--gates", brief ? 3 : 40));
     const int idleSeconds = int(bench::longOption(argc, argv, "--idle", brief ? 2 : 20));
-    std::string program = ZELVAN_PROGRAM;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::string(argv[i]) == "--program")
-            program = argv[i + 1];
+    Launch launch{ZELVAN_PROGRAM, {}, {}, {}};
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--program" && i + 1 < argc)
+            launch.program = argv[i + 1];
+        if (std::string(argv[i]) == "--wayland")
+            launch.waylandSocket = "zelvan-bench";
+    }
 
     const bool rt = realTime(20); // Xvfb inherits it
     bench::XServer server;
@@ -96,10 +128,25 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_reading: the private X server did not start\n");
         return 2;
     }
-    const pid_t pid = spawnProgram(program, server.display());
+    launch.display = server.display();
+    pid_t weston = -1;
+    if (!launch.waylandSocket.empty()) {
+        char dir[] = "/tmp/zelvan-bench-XXXXXX";
+        launch.runtimeDir = mkdtemp(dir) ? dir : "";
+        weston = spawn(launch, true);
+        const std::string socket = launch.runtimeDir + "/" + launch.waylandSocket;
+        for (int tries = 0; tries < 200 && access(socket.c_str(), F_OK) != 0; ++tries)
+            usleep(100000);
+    }
+    const pid_t pid = spawn(launch, false);
     const auto finish = [&](int code) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
+        for (const pid_t child : {pid, weston})
+            if (child > 0) {
+                kill(child, SIGKILL);
+                waitpid(child, nullptr, 0);
+            }
+        if (!launch.runtimeDir.empty())
+            std::filesystem::remove_all(launch.runtimeDir);
         server.stop();
         return code;
     };
@@ -115,7 +162,8 @@ int main(int argc, char** argv) {
     }
     const Cells cells{screen, field + QPoint(8 + 8 + 40, -56 + 8)};
     screen.fake(XCB_MOTION_NOTIFY, 0, field.x() + 60, field.y() + 20);
-    std::printf("X server and benchmark at real-time priority: %s\n",
+    std::printf("%s; X server and benchmark at real-time priority: %s\n",
+                launch.waylandSocket.empty() ? "X11" : "Wayland (weston on the X server)",
                 rt ? "yes" : "no (not permitted)");
 
     // Where the gates end, roughly: one press, and the reading it brings.

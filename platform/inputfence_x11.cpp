@@ -21,7 +21,10 @@ struct InputFence::Impl : QAbstractNativeEventFilter {
         xcb_flush(connection);
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
+    // Without the application the connection has gone with it.
     ~Impl() override {
+        if (!QCoreApplication::instance())
+            return;
         QCoreApplication::instance()->removeNativeEventFilter(this);
         xcb_destroy_window(connection, window);
         xcb_flush(connection);
