@@ -136,8 +136,10 @@ void TForm1::Timer1Timer() {
 }
 
 // The gates say which of them can close, close them, and what to do until the rest can:
-// ask the window system to confirm its input, and look again at a given time.
+// ask the window system to confirm its input, and look again at a given time. A look that
+// throws leaves the rest to the next tick, so a failing gate is reported once a tick.
 void TForm1::LookAtGates(bool tick) {
+    m_look.stop();
     const meter::Millis now = meter::Now();
     MeterBinding binding(*this);
     const auto show = [this](const std::string& text) { ShowReading(text, ImageList1); };
@@ -145,9 +147,7 @@ void TForm1::LookAtGates(bool tick) {
         tick ? m_gates.tick(binding, now, show) : m_gates.look(binding, now, show);
     if (next.ask)
         m_fence.ask();
-    if (next.lookAt == meter::Gates::kNever)
-        m_look.stop();
-    else
+    if (next.lookAt != meter::Gates::kNever)
         m_look.start(static_cast<int>(std::clamp<meter::Millis>(next.lookAt - now, 0, 1000)));
 }
 
