@@ -177,18 +177,21 @@ int main(int argc, char** argv) {
     }
     // The gate after it ends less than 250 ms before that reading's time plus a gate: a
     // burst of 99 presses 3 ms apart across that stretch. When the whole burst fell before
-    // the end, the next try comes later.
+    // the end, or none of it, the next try comes two gates later, 200 ms later or earlier
+    // in its gate, so that the gate before it holds none of the burst.
     std::int64_t burst = shown + 750 * kMs;
-    int beforeEnd = 99;
-    for (int tries = 0; tries < 4 && beforeEnd == 99; ++tries, burst += 1200 * kMs) {
+    int beforeEnd = -1;
+    for (int tries = 0; tries < 5; ++tries) {
         for (int i = 0; i < 99; ++i) {
             sleepUntilNs(burst + i * 3 * kMs);
             screen.click();
         }
-        sleepUntilNs(burst + 600 * kMs);
+        sleepUntilNs(burst + 900 * kMs);
         beforeEnd = cells.count();
+        if (beforeEnd > 0 && beforeEnd < 99)
+            break;
+        burst += (beforeEnd == 99 ? 2200 : 1800) * kMs;
     }
-    burst -= 1200 * kMs;
     if (beforeEnd <= 0 || beforeEnd == 99) {
         std::fprintf(stderr, "bench_reading: no gate's end found (%d)\n", beforeEnd);
         return finish(1);
