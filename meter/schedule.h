@@ -74,7 +74,7 @@ private:
 // stopped, and the input on its way gets the whole patience again. A press that comes in
 // after its gate was closed and shown counts nowhere (adding it to another gate would make
 // a second reading wrong) and is counted as late. Without a schedule (the gate timer
-// stopped) every press counts in the running gate and each look closes it.
+// stopped) every press counts in the running gate and each tick closes it.
 class Gates {
 public:
     static constexpr Millis kPatience = 200;
