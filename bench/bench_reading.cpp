@@ -3,10 +3,12 @@
 // two reading cells read back from the screen's pixels about every millisecond. A burst of
 // presses 3 ms apart across a gate's end first finds where the gates end (the gate's count
 // says how many of the burst fell before its end); then each gate gets one or two presses
-// in its middle and none after, and the benchmark times each reading from its gate's end.
+// in its middle and none after (or, with --after MS, one MS after the end), and the
+// benchmark times each reading from its gate's end.
 // Last, with no signal, it counts how often the idle program wakes up. With --wayland the
 // program runs as a Wayland client of weston, itself a window on the Xvfb.
-//   ./build-release/bench/bench_reading [--gates N] [--idle S] [--program PATH] [--wayland]
+//   ./build-release/bench/bench_reading [--gates N] [--after MS] [--idle S] [--program PATH]
+//       [--wayland]
 //       [--short]
 // The X server and the benchmark run at real-time priority where the system allows it.
 #include "benchutil.h"
@@ -98,8 +100,14 @@ struct Cells {
     }
     // When the cells first differ from `before`, polling about every millisecond until
     // `until`; -1 when they do not.
-    std::int64_t changeAfter(const QImage& before, std::int64_t until) const {
+    // A click at `clickAt` on the way, when it is not -1.
+    std::int64_t changeAfter(const QImage& before, std::int64_t until,
+                             std::int64_t clickAt = -1) const {
         for (std::int64_t t = monotonicNs(); t < until; t = monotonicNs()) {
+            if (clickAt >= 0 && t >= clickAt) {
+                screen.click();
+                clickAt = -1;
+            }
             if (grab() != before)
                 return t;
             sleepUntilNs(t + kMs);
@@ -113,6 +121,7 @@ struct Cells {
 int main(int argc, char** argv) {
     const bool brief = bench::shortRun(argc, argv);
     const int gates = int(bench::longOption(argc, argv, "--gates", brief ? 3 : 40));
+    const int afterMs = int(bench::longOption(argc, argv, "--after", -1));
     const int idleSeconds = int(bench::longOption(argc, argv, "--idle", brief ? 2 : 20));
     Launch launch{ZELVAN_PROGRAM, {}, {}, {}};
     for (int i = 1; i < argc; ++i) {
@@ -212,7 +221,8 @@ int main(int argc, char** argv) {
         }
         sleepUntilNs(gateEnd - 100 * kMs);
         before = cells.grab();
-        const std::int64_t changed = cells.changeAfter(before, gateEnd + 800 * kMs);
+        const std::int64_t changed = cells.changeAfter(before, gateEnd + 800 * kMs,
+                                                       afterMs < 0 ? -1 : gateEnd + afterMs * kMs);
         if (changed < 0) {
             ++missed;
             continue;
@@ -220,10 +230,12 @@ int main(int argc, char** argv) {
         latencies.push_back(double(changed - gateEnd) / kMs);
     }
     std::sort(latencies.begin(), latencies.end());
-    std::printf("%zu gates, one or two presses mid-gate and none after the end: reading on the "
-                "screen after the gate's end, median %.1f ms, best %.1f ms, worst %.1f ms "
-                "(%d gates showed nothing new)\n",
-                latencies.size(), bench::median(latencies),
+    const std::string after =
+        afterMs < 0 ? "none after the end" : "one " + std::to_string(afterMs) + " ms after it";
+    std::printf("%zu gates, one or two presses mid-gate and %s: reading on the screen after "
+                "the gate's end, median %.1f ms, best %.1f ms, worst %.1f ms (%d gates showed "
+                "nothing new)\n",
+                latencies.size(), after.c_str(), bench::median(latencies),
                 latencies.empty() ? 0.0 : latencies.front(),
                 latencies.empty() ? 0.0 : latencies.back(), missed);
 
