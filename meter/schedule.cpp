@@ -103,6 +103,7 @@ bool Gates::answered(std::uint64_t stamp, Millis handled) {
         return false;
     const Millis asked = m_asks.front();
     m_asks.pop_front();
+    m_answering = true;
     m_known = std::max(m_known, m_clock.answerTime(stamp, asked, handled));
     return true;
 }
@@ -143,8 +144,12 @@ Gates::Next Gates::lookOnce(Controls& controls, Millis now, const Show& show, bo
     const std::int64_t due = now < *m_origin ? 0 : (now - *m_origin) / m_period;
     if (m_lookFrom && now > m_lookDue + kLate)
         m_lookFrom = now;
-    // The patience for a gate runs from its end, or from the first look after a stop.
-    const auto patienceEnd = [this] { return std::max(*m_lookFrom, endOf(m_running)) + kPatience; };
+    // The patience for a gate runs from its end, or from the first look after a stop; an
+    // ask unanswered for as long is asked again.
+    const Millis patience = m_answering ? kAnswerPatience : kPatience;
+    const auto patienceEnd = [this, patience] {
+        return std::max(*m_lookFrom, endOf(m_running)) + patience;
+    };
     while (m_running <= due) {
         if (m_known < endOf(m_running)) {
             if (!m_lookFrom)
@@ -161,7 +166,7 @@ Gates::Next Gates::lookOnce(Controls& controls, Millis now, const Show& show, bo
     Next next;
     next.lookAt = patienceEnd();
     m_lookDue = next.lookAt;
-    if (m_asks.empty() || now - m_asks.back() >= kPatience) {
+    if (m_asks.empty() || now - m_asks.back() >= patience) {
         next.ask = true;
         m_asks.push_back(now);
         if (m_asks.size() > kOpenAsks)

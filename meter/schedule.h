@@ -69,15 +69,18 @@ private:
 // its end is known to be in: the window system confirmed it (on X11 a round trip made
 // after the end: everything sent before the answer is already in), or a press stamped at
 // or after the end has come in (the window system delivers in order). A window system that
-// does not answer gets kPatience, counted from the first look the program could make
-// after the end; a look that comes more than kLate after it was due means the program was
-// stopped, and the input on its way gets the whole patience again. A press that comes in
+// does not answer gets kPatience, counted from the end or from the first look the program
+// could make after it; one that has answered before gets kAnswerPatience, as a program
+// starved of the processor may read the answer late. A look that comes more than kLate
+// after it was due means the program was stopped, and the input on its way gets the whole
+// patience again. A press that comes in
 // after its gate was closed and shown counts nowhere (adding it to another gate would make
 // a second reading wrong) and is counted as late. Without a schedule (the gate timer
 // stopped) every press counts in the running gate and each tick closes it.
 class Gates {
 public:
     static constexpr Millis kPatience = 200;
+    static constexpr Millis kAnswerPatience = 500;
     static constexpr Millis kLate = 100;
     static constexpr Millis kNever = std::numeric_limits<Millis>::max();
 
@@ -139,6 +142,7 @@ private:
     std::optional<Millis> m_lookFrom;                    // the patience runs from here
     Millis m_lookDue = 0;                                // when the next look should come
     bool m_looking = false;
+    bool m_answering = false; // the window system has answered an ask
     std::int64_t m_late = 0;
     std::int64_t m_lastLateGate = 0;
     std::int32_t m_lateInLastGate = 0;

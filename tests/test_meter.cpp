@@ -441,6 +441,12 @@ void TestMeter::gatesByInputTime_data() {
         << std::uint64_t(0) << std::vector<Step>{{P, 100, 100}, {T, 0, 1000},   {L, 0, 1199},
                                                  {L, 0, 1200},  {P, 950, 1250}, {P, 1100, 1260}}
         << std::vector<int>{1} << 1 << 1 << 1;
+    // A window system that has answered before may answer late: it gets kAnswerPatience.
+    QTest::newRow("a slow answer from an answering window system")
+        << std::uint64_t(0)
+        << std::vector<Step>{{P, 100, 100}, {T, 0, 1000},    {A, 1000, 1001}, {T, 0, 2000},
+                             {L, 0, 2200},  {P, 1990, 2300}, {A, 2000, 2301}}
+        << std::vector<int>{1, 1} << 2 << 0 << 0;
     QTest::newRow("no stamps: the time of handling")
         << std::uint64_t(0)
         << std::vector<Step>{{P, -1, 900}, {P, -1, 980}, {P, -1, 1300}, {T, 0, 1300}}
