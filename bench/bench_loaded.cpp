@@ -11,7 +11,10 @@
 //   ./build-release/bench/bench_loaded [--rate HZ] [--busy N] [--seconds S]
 //       [--stop MS --every MS] [--require PERCENT] [--program PATH] [--short]
 // --stop stops the program (SIGSTOP) for MS every --every ms, then lets it go on
-// (SIGCONT); --require makes the run fail below that share of right samples.
+// (SIGCONT); --require makes the run fail below that share of right samples. --ahead MS
+// sends one press of the train, in the middle of the run, as another client could
+// (XSendEvent), stamped MS ahead of the server's clock. The presses the program logged as
+// late (after their gate had closed) are counted.
 #include "benchutil.h"
 #include "xserver.h"
 
@@ -43,6 +46,7 @@ struct Options {
     int seconds = 40;
     int stopMs = 0;
     int everyMs = 1300;
+    int aheadMs = 0;
     double require = -1;
     std::string program = ZELVAN_PROGRAM;
 };
@@ -184,6 +188,103 @@ private:
     xcb_window_t m_root;
 };
 
+// The X server's time now: the stamp of the notice that a property change on a window
+// of our own brings.
+xcb_timestamp_t serverTime(xcb_connection_t* c, xcb_window_t root) {
+    const xcb_window_t w = xcb_generate_id(c);
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0,
+                        nullptr);
+    xcb_flush(c);
+    xcb_timestamp_t time = XCB_CURRENT_TIME;
+    while (xcb_generic_event_t* e = xcb_wait_for_event(c)) {
+        const bool notice = (e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
+        if (notice)
+            time = reinterpret_cast<xcb_property_notify_event_t*>(e)->time;
+        std::free(e);
+        if (notice)
+            break;
+    }
+    xcb_destroy_window(c, w);
+    xcb_flush(c);
+    return time;
+}
+
+// A click sent to the window under the pointer at root (x, y) as another client may send
+// it, stamped `aheadMs` after the server's time.
+void sendClickAhead(const std::string& display, int x, int y, int aheadMs) {
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_query_pointer_reply_t* pointer =
+        xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr);
+    const xcb_window_t window = pointer ? pointer->child : XCB_NONE;
+    std::free(pointer);
+    xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, root, window, std::int16_t(x), std::int16_t(y)), nullptr);
+    if (window != XCB_NONE && at) {
+        xcb_button_press_event_t event{};
+        event.detail = 1;
+        event.time = serverTime(c, root) + xcb_timestamp_t(aheadMs);
+        event.root = root;
+        event.event = window;
+        event.root_x = std::int16_t(x);
+        event.root_y = std::int16_t(y);
+        event.event_x = at->dst_x;
+        event.event_y = at->dst_y;
+        event.same_screen = 1;
+        event.response_type = XCB_BUTTON_PRESS;
+        xcb_send_event(c, 0, window, XCB_EVENT_MASK_BUTTON_PRESS,
+                       reinterpret_cast<const char*>(&event));
+        event.response_type = XCB_BUTTON_RELEASE;
+        event.state = XCB_BUTTON_MASK_1;
+        xcb_send_event(c, 0, window, XCB_EVENT_MASK_BUTTON_RELEASE,
+                       reinterpret_cast<const char*>(&event));
+        xcb_flush(c);
+    }
+    std::free(at);
+    xcb_disconnect(c);
+}
+
+// What the program logs of late presses goes to a file of its own: the program's standard
+// error is pointed at it while it is started.
+class LateLog {
+public:
+    LateLog() : m_file(std::tmpfile()) {}
+    ~LateLog() {
+        if (m_file)
+            std::fclose(m_file);
+    }
+    LateLog(const LateLog&) = delete;
+    LateLog& operator=(const LateLog&) = delete;
+
+    template <class Start> pid_t start(Start&& start) {
+        setenv("QT_LOGGING_RULES", "zelvan.gate.debug=true", 1);
+        const int saved = dup(2);
+        if (m_file)
+            dup2(fileno(m_file), 2);
+        const pid_t pid = start();
+        dup2(saved, 2);
+        close(saved);
+        unsetenv("QT_LOGGING_RULES");
+        return pid;
+    }
+    int count() const {
+        if (!m_file)
+            return -1;
+        std::rewind(m_file);
+        char line[512];
+        int late = 0;
+        while (std::fgets(line, sizeof line, m_file))
+            late += std::strstr(line, "late press") != nullptr;
+        return late;
+    }
+
+private:
+    std::FILE* m_file;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -194,6 +295,7 @@ int main(int argc, char** argv) {
     o.seconds = int(bench::longOption(argc, argv, "--seconds", brief ? 3 : o.seconds));
     o.stopMs = int(bench::longOption(argc, argv, "--stop", o.stopMs));
     o.everyMs = int(bench::longOption(argc, argv, "--every", o.everyMs));
+    o.aheadMs = int(bench::longOption(argc, argv, "--ahead", o.aheadMs));
     o.require = std::atof(stringOption(argc, argv, "--require", "-1").c_str());
     o.program = stringOption(argc, argv, "--program", o.program);
 
@@ -216,7 +318,8 @@ int main(int argc, char** argv) {
         server.stop();
         return code;
     };
-    const pid_t program = spawn({o.program}, display, arrangement);
+    LateLog lateLog;
+    const pid_t program = lateLog.start([&] { return spawn({o.program}, display, arrangement); });
     children.push_back(program);
 
     Screen screen(display);
@@ -273,6 +376,9 @@ int main(int argc, char** argv) {
                     o.rate, o.busy, idlePermitted() ? "SCHED_IDLE" : "nice 19");
     if (o.stopMs > 0)
         std::printf("the program stopped for %d ms every %d ms\n", o.stopMs, o.everyMs);
+    if (o.aheadMs > 0)
+        std::printf("one press in the middle sent by another client, stamped %d ms ahead\n",
+                    o.aheadMs);
     std::fflush(stdout);
 
     std::atomic<bool> running{true};
@@ -282,8 +388,13 @@ int main(int argc, char** argv) {
         input.fake(XCB_MOTION_NOTIFY, 0, field.x() + 60, field.y() + 20);
         const std::int64_t period = 1000000000LL / o.rate;
         const std::int64_t start = monotonicNs() + 100000000;
+        const std::int64_t ahead = (3 + o.seconds / 2) * std::int64_t(o.rate);
         for (std::int64_t i = 0; running; ++i) {
             sleepUntil(start + i * period);
+            if (o.aheadMs > 0 && i == ahead) {
+                sendClickAhead(display, field.x() + 60, field.y() + 20, o.aheadMs);
+                continue;
+            }
             input.fake(XCB_BUTTON_PRESS, 1);
             input.fake(XCB_BUTTON_RELEASE, 1);
         }
@@ -324,7 +435,8 @@ int main(int argc, char** argv) {
     for (const auto& [text, n] : seen)
         if (n)
             std::printf(" \"%s\" %d", text.c_str(), n);
-    std::printf("\nload average at the end %s\n", bench::loadAverage().c_str());
+    std::printf("\nlate presses the program logged: %d\n", lateLog.count());
+    std::printf("load average at the end %s\n", bench::loadAverage().c_str());
     if (o.require >= 0) {
         std::printf("required %.1f %%: %s\n", o.require, share >= o.require ? "met" : "NOT met");
         return share >= o.require ? 0 : 1;

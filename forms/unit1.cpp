@@ -18,15 +18,20 @@
 #include "meter/ranges.h"
 #include "meter/reading.h"
 
-#include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QShortcut>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 TForm1* Form1 = nullptr;
 
 namespace {
+
+// Presses that came in after their gate had closed: off unless asked for
+// (QT_LOGGING_RULES="zelvan.gate.debug=true").
+Q_LOGGING_CATEGORY(lcGate, "zelvan.gate", QtInfoMsg)
 
 // The constructor's steps: what the form description would carry if it could hold
 // pictures and panels, and the event bindings it names. Free functions, so that the form
@@ -116,7 +121,14 @@ void bindKeys(TForm1& form) {
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent) : kit::Form(parent) {
+TForm1::TForm1(QWidget* parent)
+    : kit::Form(parent), m_fence([this](std::uint32_t time) {
+          kit::guarded([this, time] { InputConfirmed(time); });
+      }) {
+    m_look.setSingleShot(true);
+    m_look.setTimerType(Qt::PreciseTimer);
+    connect(&m_look, &QTimer::timeout, this,
+            [this] { kit::guarded([this] { LookAtGates(false); }); });
     setupUi(this); // starts the gate timer
     loadPictures(*this);
     dressRangeButtons(*this);
@@ -131,34 +143,40 @@ TForm1::TForm1(QWidget* parent) : kit::Form(parent) {
 }
 
 // A press counts in the gate its input time falls in: the running one, kept in Label1, or
-// one that has not started for the meter yet because its tick is still to be handled.
+// one that has not started for the meter yet because the gate before it is still open.
 void TForm1::Image14MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {
     FollowTimer();
-    if (m_gates.press(Image14->pressTime(), meter::Now()))
-        meter::Pulse(MeterBinding(*this));
+    MeterBinding binding(*this);
+    if (m_gates.press(binding, Image14->pressTime(), meter::Now()) == meter::Gates::Press::Late)
+        qCDebug(lcGate) << "late press: gate" << m_gates.lastLateGate() << "has"
+                        << m_gates.lateInLastLateGate() << "late," << m_gates.late() << "in all";
 }
 
-// Closes every gate that has ended: input already received counts first, and until the
-// input stamped before the end is known to be in, the handler looks again a beat later.
-// Each gate is latched and shown in turn, so gates that passed while the program was
-// stopped read as they were counted.
 void TForm1::Timer1Timer() {
-    if (Timer1->isEnabled())
-        QCoreApplication::processEvents();
     FollowTimer();
-    const meter::Gates::Tick tick = m_gates.tick(meter::Now());
-    if (tick.wait > 0) {
-        QTimer::singleShot(static_cast<int>(tick.wait), Qt::PreciseTimer, this,
-                           [this] { kit::guarded([this] { Timer1Timer(); }); });
-        return;
-    }
+    LookAtGates(true);
+}
+
+// The gates say which of them can close, close them, and what to do until the rest can:
+// ask the window system to confirm its input, and look again at a given time. A look that
+// throws leaves the rest to the next tick, so a failing gate is reported once a tick.
+void TForm1::LookAtGates(bool tick) {
+    m_look.stop();
+    const meter::Millis now = meter::Now();
     MeterBinding binding(*this);
-    for (std::int64_t i = 0; i < tick.close; ++i) {
-        const std::int32_t held = m_gates.next();
-        ShowReading(meter::LatchGate(binding), ImageList1);
-        if (held > 0)
-            binding.setCaption(meter::Label::Label1, meter::IntToStr(held));
-    }
+    const auto show = [this](const std::string& text) { ShowReading(text, ImageList1); };
+    const meter::Gates::Next next =
+        tick ? m_gates.tick(binding, now, show) : m_gates.look(binding, now, show);
+    if (next.ask)
+        m_fence.ask();
+    if (next.lookAt != meter::Gates::kNever)
+        m_look.start(static_cast<int>(std::clamp<meter::Millis>(next.lookAt - now, 0, 1000)));
+}
+
+void TForm1::InputConfirmed(std::uint32_t time) {
+    FollowTimer();
+    if (m_gates.answered(time, meter::Now()))
+        LookAtGates(false);
 }
 
 void TForm1::FollowTimer() {

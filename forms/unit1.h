@@ -6,14 +6,18 @@
 #include "kit/form.h"
 
 #include "meter/schedule.h"
+#include "platform/inputfence.h"
 
 #include "ui_unit1.h"
+
+#include <QTimer>
 
 #include <string>
 
 // The components are the generated members, named and ordered as in unit1.ui. Beside them
-// the form keeps the gate schedule: which gate is running and the presses that came in
-// for the gates after it.
+// the form keeps the gate schedule (which gate is running and the presses that came in for
+// the gates after it), the one timer that brings the next look at the gates when the
+// schedule asks for it, and the window system's confirmation that input is in.
 class TForm1 : public kit::Form, public Ui::TForm1 {
     Q_OBJECT
 public:
@@ -43,8 +47,12 @@ private:
     void ShowReading(const std::string& Text, const kit::ImageList* GlyphList);
     void DrawCellGlyph(kit::Image* Cell, char32_t Ch, const kit::ImageList* GlyphList);
     void FollowTimer();
+    void LookAtGates(bool tick);
+    void InputConfirmed(std::uint32_t time);
 
     meter::Gates m_gates;
+    QTimer m_look;
+    platform::InputFence m_fence;
 };
 
 extern TForm1* Form1;

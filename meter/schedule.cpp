@@ -1,42 +1,66 @@
 #include "meter/schedule.h"
 
+#include "meter/convert.h"
+#include "meter/gate.h"
+
 #include <algorithm>
 #include <chrono>
 
 namespace meter {
+
+namespace {
+// Asks the window system never answered are forgotten beyond this many.
+constexpr std::size_t kOpenAsks = 8;
+} // namespace
 
 Millis Now() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-Millis InputClock::timeOf(std::uint64_t stamp, Millis handled) {
-    if (stamp == 0)
-        return handled;
+bool InputClock::unwrap(std::uint64_t stamp, Millis handled) {
     const auto given = static_cast<std::uint32_t>(stamp);
     if (!m_started) {
         m_started = true;
         m_last = given;
         m_stamp = given;
-        m_offset = m_windowLag = handled - m_stamp;
-        m_windowStart = handled;
-        return handled;
+        m_offset = handled - m_stamp;
+        m_ahead.reset();
+        return true;
     }
     const auto step = static_cast<std::int32_t>(given - m_last);
     m_last = given;
     m_stamp += step;
+    if (step >= -kBackStep)
+        return false;
+    m_offset = handled - m_stamp;
+    m_ahead.reset();
+    return true;
+}
+
+InputClock::Time InputClock::timeOf(std::uint64_t stamp, Millis handled) {
+    if (stamp == 0 || unwrap(stamp, handled))
+        return {handled, true};
     const Millis lag = handled - m_stamp;
-    if (step < -kBackStep) {
-        m_offset = m_windowLag = lag;
-        m_windowStart = handled;
-    } else if (handled - m_windowStart >= kWindow) {
-        if (m_windowLag > m_offset + kRise)
-            m_offset = m_windowLag;
-        m_windowStart = handled;
-        m_windowLag = lag;
+    if (lag >= m_offset - kAhead) {
+        m_offset = std::min(m_offset, lag);
+        m_ahead.reset();
+    } else if (m_ahead) {
+        m_offset = std::min(*m_ahead, lag);
+        m_ahead.reset();
+    } else {
+        m_ahead = lag;
+        return {handled, false};
     }
-    m_windowLag = std::min(m_windowLag, lag);
-    m_offset = std::min(m_offset, lag);
+    return {std::min(m_stamp + m_offset, handled), true};
+}
+
+Millis InputClock::answerTime(std::uint64_t stamp, Millis asked, Millis handled) {
+    if (stamp == 0)
+        return asked;
+    unwrap(stamp, handled);
+    m_offset = std::max(std::min(m_offset, handled - m_stamp), asked - m_stamp);
+    m_ahead.reset();
     return m_stamp + m_offset;
 }
 
@@ -45,45 +69,110 @@ void Gates::restart(std::optional<Millis> origin, Millis period) {
     m_period = period;
     m_running = 1;
     m_held.clear();
-    m_beats = 0;
+    m_asks.clear();
+    m_lookFrom.reset();
 }
 
-bool Gates::press(std::uint64_t stamp, Millis handled) {
-    const Millis at = m_clock.timeOf(stamp, handled);
-    m_latest = std::max(m_latest, at);
-    if (!m_origin || (at < endOf(m_running) && at >= endOf(m_running - 1)))
-        return true;
-    if (at < endOf(m_running))
-        return false;
-    const Millis since = at - endOf(0);
-    ++m_held[since / m_period + 1];
-    return false;
+std::int64_t Gates::gateOf(Millis at) const {
+    return at < *m_origin ? 1 : (at - *m_origin) / m_period + 1;
 }
 
-Gates::Tick Gates::tick(Millis now) {
-    if (!m_origin)
-        return {1, 0};
-    const Millis since = now - *m_origin;
-    const std::int64_t due = since < 0 ? 0 : since / m_period; // ticks due by now
-    if (due < m_running)
-        return {};
-    const Millis end = endOf(due);
-    if (m_latest < end && (m_beats == 0 || now < end + kGrace + kPatience)) {
-        ++m_beats;
-        return {0, kBeat};
+Gates::Press Gates::press(Controls& controls, std::uint64_t stamp, Millis handled) {
+    const InputClock::Time time = m_clock.timeOf(stamp, handled);
+    if (time.plausible)
+        m_known = std::max(m_known, time.at);
+    const std::int64_t gate = m_origin ? gateOf(time.at) : m_running;
+    if (gate == m_running) {
+        Pulse(controls);
+        return Press::Counted;
     }
-    m_beats = 0;
-    return {due - m_running + 1, 0};
+    if (gate > m_running) {
+        ++m_held[gate];
+        return Press::Held;
+    }
+    ++m_late;
+    if (gate != m_lastLateGate)
+        m_lateInLastGate = 0;
+    m_lastLateGate = gate;
+    ++m_lateInLastGate;
+    return Press::Late;
 }
 
-std::int32_t Gates::next() {
+bool Gates::answered(std::uint64_t stamp, Millis handled) {
+    if (m_asks.empty() || !m_origin)
+        return false;
+    const Millis asked = m_asks.front();
+    m_asks.pop_front();
+    m_answering = true;
+    m_known = std::max(m_known, m_clock.answerTime(stamp, asked, handled));
+    return true;
+}
+
+void Gates::closeOne(Controls& controls, const Show& show) {
+    const std::string text = LatchGate(controls);
     ++m_running;
     const auto held = m_held.find(m_running);
-    if (held == m_held.end())
-        return 0;
-    const std::int32_t count = held->second;
-    m_held.erase(m_held.begin(), std::next(held));
-    return count;
+    if (held != m_held.end()) {
+        const std::int32_t count = held->second;
+        m_held.erase(m_held.begin(), std::next(held));
+        controls.setCaption(Label::Label1, IntToStr(count));
+    }
+    show(text);
+}
+
+Gates::Next Gates::look(Controls& controls, Millis now, const Show& show) {
+    return lookOnce(controls, now, show, false);
+}
+
+Gates::Next Gates::tick(Controls& controls, Millis now, const Show& show) {
+    return lookOnce(controls, now, show, true);
+}
+
+Gates::Next Gates::lookOnce(Controls& controls, Millis now, const Show& show, bool tick) {
+    if (m_looking)
+        return {};
+    struct Looking {
+        bool& flag;
+        explicit Looking(bool& f) : flag(f) { flag = true; }
+        ~Looking() { flag = false; }
+    } looking(m_looking);
+    if (!m_origin) {
+        if (tick)
+            closeOne(controls, show);
+        return {};
+    }
+    const std::int64_t due = now < *m_origin ? 0 : (now - *m_origin) / m_period;
+    if (m_lookFrom && now > m_lookDue + kLate)
+        m_lookFrom = now;
+    // The patience for a gate runs from its end, or from the first look after a stop; an
+    // ask unanswered for as long is asked again.
+    const Millis patience = m_answering ? kAnswerPatience : kPatience;
+    const auto patienceEnd = [this, patience] {
+        return std::max(*m_lookFrom, endOf(m_running)) + patience;
+    };
+    while (m_running <= due) {
+        if (m_known < endOf(m_running)) {
+            if (!m_lookFrom)
+                m_lookFrom = now;
+            if (now < patienceEnd())
+                break;
+        }
+        closeOne(controls, show);
+    }
+    if (m_running > due) {
+        m_lookFrom.reset();
+        return {};
+    }
+    Next next;
+    next.lookAt = patienceEnd();
+    m_lookDue = next.lookAt;
+    if (m_asks.empty() || now - m_asks.back() >= patience) {
+        next.ask = true;
+        m_asks.push_back(now);
+        if (m_asks.size() > kOpenAsks)
+            m_asks.pop_front();
+    }
+    return next;
 }
 
 } // namespace meter

@@ -369,7 +369,7 @@ void TestForms::lateTickCountsByInputTime() {
     Form1->Timer1->setEnabled(true);
     const qint64 tick = Form1->Timer1->startedMs() + 1000;
     press(meter::Now());
-    const qint64 end = tick - meter::Gates::kGrace;
+    const qint64 end = tick;
     while (meter::Now() < tick + 100) {
     }
     for (const qint64 at : {end - 60, end - 1, end, end + 100})
@@ -524,13 +524,19 @@ void TestForms::failingHandlerReportsAndCarriesOn() {
     Form1->Label1->setCaption("0");
     QTest::mouseClick(Form1->Image14, Qt::LeftButton);
     QCOMPARE(Form1->Label1->caption(), QString("1"));
-    // A real gate tick that fails is reported, and the gate goes on ticking.
+    // A real gate tick that fails is reported, and the gate goes on ticking: the gate that
+    // could not close closes at the next tick with what it holds then.
     boxes.clear();
+    bool sevenShown = false;
+    const auto shown = connect(Form1->Image4, &kit::Image::pictureChanged, [&] {
+        sevenShown = sevenShown || Form1->Image4->picture() == Form1->ImageList1->bitmapOf(7);
+    });
     Form1->Label2->setCaption("xyz");
     QTRY_COMPARE(boxes, QStringList{"Zelvan|'xyz' is not a valid integer value."});
     Form1->Label2->setCaption("0");
     Form1->Label1->setCaption("7");
-    QTRY_COMPARE(Form1->Label2->caption(), QString("7"));
+    QTRY_VERIFY(sevenShown);
+    disconnect(shown);
     kit::setMessageSink({});
 }
 

@@ -8,20 +8,27 @@
 
 #include <QtTest>
 
+#include <deque>
+#include <stdexcept>
+#include <utility>
+
 using meter::Label;
 using meter::Millis;
 
-// One event for the gate schedule: a press that happened at `at` (no stamp when `at` is
-// negative) and was handled at `handled`, or a tick handler running at `handled`.
+// One event for the gates: a press that happened at `at` (no stamp when `at` is negative)
+// and was handled at `handled`; the gate timer's tick or a look the gates asked for, at
+// `handled`; or the window system's answer, given at its time `at`.
 struct Step {
-    enum Kind { Press, Tick } kind;
+    enum Kind { Press, Tick, Look, Answer } kind;
     Millis at;
     Millis handled;
 };
-// An input event for the input clock: its stamp as given and when it was handled.
+// An input event for the input clock: its stamp as given and when it was handled; or,
+// with `asked`, the window system's answer to an ask made then.
 struct Stamped {
     std::uint64_t stamp;
     Millis handled;
+    Millis asked = -1;
 };
 
 Q_DECLARE_METATYPE(std::vector<int>)
@@ -63,6 +70,9 @@ private slots:
     void inputClock();
     void gatesByInputTime_data();
     void gatesByInputTime();
+    void closingIsReentrySafeAndThrowSafe();
+    void gatesThroughStopsAndLag_data();
+    void gatesThroughStopsAndLag();
 };
 
 // Each row: presses per gate, then the (tens, units) glyphs after each tick.
@@ -296,120 +306,382 @@ void TestMeter::inputClock_data() {
     QTest::newRow("no stamp: the time of handling")
         << std::vector<Stamped>{{0, 7000}, {100, 7001}, {0, 7500}, {300, 7300}}
         << std::vector<Millis>{7000, 7001, 7500, 7201};
-    QTest::newRow("base jumps ahead")
-        << std::vector<Stamped>{{1000, 1000}, {1200, 1200}, {900000, 1400}, {900100, 1550}}
-        << std::vector<Millis>{1000, 1200, 1400, 1500};
     QTest::newRow("base jumps back")
         << std::vector<Stamped>{{900000, 1000}, {900200, 1200}, {500, 1400}, {600, 1550}}
         << std::vector<Millis>{1000, 1200, 1400, 1500};
-    // Back by 300 ms across a quiet gap: times come out early until the lags of a whole
-    // stretch have stayed above the estimate.
-    QTest::newRow("base moves back a little")
-        << std::vector<Stamped>{{1000, 1000},
-                                {5700, 6000},
-                                {10700, 11000},
-                                {20700, 21000},
-                                {20800, 21100}}
-        << std::vector<Millis>{1000, 5700, 10700, 21000, 21100};
+    // Ahead only as far as the first estimate was high: the second such stamp in a row
+    // lowers it.
+    QTest::newRow("first lag high, then two stamps ahead")
+        << std::vector<Stamped>{{1000, 1100}, {1059, 1059}, {1118, 1119}, {1176, 1180}}
+        << std::vector<Millis>{1100, 1059, 1118, 1176};
+    for (const Millis ahead : {400, 900})
+        QTest::addRow("one stamp %lld ms ahead moves nothing", static_cast<long long>(ahead))
+            << std::vector<Stamped>{{1000, 1000},
+                                    {1059, 1059},
+                                    {std::uint64_t(1118 + ahead), 1118},
+                                    {1176, 1176},
+                                    {1235, 1236}}
+            << std::vector<Millis>{1000, 1059, 1118, 1176, 1235};
+    // A new clock that jumps ahead looks like a stamp from the future at first.
+    QTest::newRow("base jumps ahead")
+        << std::vector<Stamped>{{1000, 1000}, {1200, 1200}, {900000, 1400}, {900100, 1550}}
+        << std::vector<Millis>{1000, 1200, 1400, 1500};
+    // Lag of 80 to 140 ms for 30 s is load, not a moved clock.
+    QTest::newRow("lag that lasts")
+        << std::vector<Stamped>{{1000, 1001},   {2000, 2080},   {12000, 12140},
+                                {22000, 22100}, {31000, 31080}, {32000, 32001}}
+        << std::vector<Millis>{1001, 2001, 12001, 22001, 31001, 32001};
+    // A first stamp from the future makes the estimate far too low; the window system's
+    // own answer (asked at 1100) puts it back.
+    QTest::newRow("an answer bounds the offset from below")
+        << std::vector<Stamped>{{1900, 1000}, {1059, 1059}, {1100, 1101, 1100}, {1176, 1176}}
+        << std::vector<Millis>{1000, 159, 1100, 1176};
+    QTest::newRow("an answer bounds the offset from above")
+        << std::vector<Stamped>{{1000, 1300}, {1100, 1102, 1100}, {1176, 1176}}
+        << std::vector<Millis>{1300, 1102, 1176};
 }
 
 void TestMeter::inputClock() {
     QFETCH(std::vector<Stamped>, events);
     QFETCH(std::vector<Millis>, times);
     meter::InputClock clock;
-    for (std::size_t i = 0; i < events.size(); ++i)
-        QCOMPARE(clock.timeOf(events[i].stamp, events[i].handled), times[i]);
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const Stamped& e = events[i];
+        const Millis at = e.asked < 0 ? clock.timeOf(e.stamp, e.handled).at
+                                      : clock.answerTime(e.stamp, e.asked, e.handled);
+        QCOMPARE(at, times[i]);
+    }
 }
 
-// The schedule ticks at k * 1000 ms: gate k runs from k * 1000 - 1040 to k * 1000 - 40.
+namespace {
+
+// Runs steps through the gates as the main window does: presses, the gate timer's ticks,
+// looks when the gates asked for one, and the window system's answers, each followed by a
+// look. Records the counts of the closed gates as they are shown.
+struct GateDriver {
+    meter::Gates gates;
+    FakeControls c;
+    std::vector<int> closed;
+    int asks = 0;
+    meter::Gates::Next next;
+
+    GateDriver() { gates.follow(Millis(0), 1000); }
+
+    meter::Gates::Show show() {
+        return [this](const std::string&) { closed.push_back(std::stoi(c.labels[1])); };
+    }
+    void apply(const meter::Gates::Next& n) {
+        next = n;
+        asks += n.ask;
+    }
+    void press(std::uint64_t stamp, Millis handled) { gates.press(c, stamp, handled); }
+    void tick(Millis now) { apply(gates.tick(c, now, show())); }
+    void look(Millis now) { apply(gates.look(c, now, show())); }
+    void answer(std::uint64_t stamp, Millis handled) {
+        if (gates.answered(stamp, handled))
+            look(handled);
+    }
+};
+
+} // namespace
+
+// The schedule ticks at k * 1000 ms, and gate k runs from k * 1000 - 1000 to k * 1000.
 // Stamps are the press times plus `base`, so that the window system's clock has its own
-// zero. The driver does what the main window does: a press for the running gate adds to
-// its count, a tick closes the gates it is told to and starts the next with what was held.
+// zero; an answer's stamp is the window system's time when it handled the ask.
 void TestMeter::gatesByInputTime_data() {
     QTest::addColumn<std::uint64_t>("base");
     QTest::addColumn<std::vector<Step>>("steps");
     QTest::addColumn<std::vector<int>>("closed"); // counts of the closed gates, in order
-    QTest::addColumn<int>("waits");               // times a handler looked again later
+    QTest::addColumn<int>("asks");                // answers the gates asked for
+    QTest::addColumn<int>("late");                // presses that came after their gate
     QTest::addColumn<int>("running");             // count of the running gate at the end
     const auto P = Step::Press;
     const auto T = Step::Tick;
+    const auto L = Step::Look;
+    const auto A = Step::Answer;
     const std::uint64_t wrap = (std::uint64_t(1) << 32) - 1500;
     for (const auto& [name, base] : {std::pair{"", std::uint64_t(0)}, {", clock wraps", wrap}}) {
-        QTest::addRow("on time, input after the end already in%s", name)
-            << base
-            << std::vector<Step>{{P, 100, 100}, {P, 500, 501},   {P, 959, 960},   {P, 1000, 1000},
-                                 {T, 0, 1000},  {P, 1500, 1500}, {P, 1961, 1965}, {T, 0, 2000}}
-            << std::vector<int>{3, 2} << 0 << 1;
+        QTest::addRow("input after the end already in%s", name)
+            << base << std::vector<Step>{{P, 100, 100},   {P, 500, 501}, {P, 959, 960},
+                                         {P, 1000, 1000}, {T, 0, 1000},  {P, 1500, 1500},
+                                         {P, 1961, 1965}, {T, 0, 2000},  {A, 2000, 2001}}
+            << std::vector<int>{3, 3} << 1 << 0 << 0;
         QTest::addRow("late handler, presses straddling the end%s", name)
             << base
-            << std::vector<Step>{{P, 100, 100},   {P, 900, 1250}, {P, 959, 1250}, {P, 960, 1250},
+            << std::vector<Step>{{P, 100, 100},   {P, 900, 1250}, {P, 959, 1250}, {P, 1000, 1250},
                                  {P, 1200, 1250}, {T, 0, 1300},   {P, 1330, 1330}}
-            << std::vector<int>{3} << 0 << 3;
+            << std::vector<int>{3} << 0 << 0 << 3;
         QTest::addRow("late handler, the input still to come%s", name)
             << base << std::vector<Step>{{P, 100, 100},  {T, 0, 1300},    {P, 900, 1310},
-                                         {P, 959, 1310}, {P, 1250, 1310}, {T, 0, 1320}}
-            << std::vector<int>{3} << 1 << 1;
-        // Stopped from 600 to 3650: the presses queued meanwhile come in before the tick
-        // handler looks again, and the gates that passed close in order with their counts.
-        QTest::addRow("stopped for three seconds%s", name)
-            << base << std::vector<Step>{{P, 100, 100},   {P, 500, 500},   {P, 700, 3650},
-                                         {P, 1700, 3650}, {P, 1800, 3650}, {T, 0, 3651},
-                                         {P, 2500, 3660}, {P, 3600, 3660}, {T, 0, 3671}}
-            << std::vector<int>{3, 2, 1} << 1 << 1;
+                                         {P, 959, 1310}, {P, 1250, 1310}, {A, 1300, 1311}}
+            << std::vector<int>{3} << 1 << 0 << 1;
+        // The answer closes the gate the moment it comes; no press after the end needed.
+        QTest::addRow("answered at the end%s", name)
+            << base
+            << std::vector<Step>{{P, 100, 100}, {T, 0, 1000}, {P, 999, 1001}, {A, 1000, 1002}}
+            << std::vector<int>{2} << 1 << 0 << 0;
+        QTest::addRow("answered after the end%s", name) << base
+                                                        << std::vector<Step>{{P, 100, 100},
+                                                                             {T, 0, 1003},
+                                                                             {P, 999, 1004},
+                                                                             {P, 1004, 1005},
+                                                                             {A, 1006, 1007}}
+                                                        << std::vector<int>{2} << 1 << 0 << 1;
+        // The answer to the first gate's ask comes after the second gate has ended: it
+        // closes the first only, and the second waits for its own.
+        QTest::addRow("answered before the end%s", name)
+            << base
+            << std::vector<Step>{{P, 50, 50},  {T, 0, 1000},    {P, 100, 2001}, {P, 990, 2001},
+                                 {T, 0, 2001}, {A, 1000, 2002}, {A, 2001, 2003}}
+            << std::vector<int>{3, 0} << 2 << 0 << 0;
     }
-    QTest::newRow("a press that comes in after its gate closed counts nowhere")
+    // With no answer, the gate closes kPatience after the first look; a press for it that
+    // comes later counts nowhere and is counted as late.
+    QTest::newRow("no answer: patience, then a late press")
+        << std::uint64_t(0) << std::vector<Step>{{P, 100, 100}, {T, 0, 1000},   {L, 0, 1199},
+                                                 {L, 0, 1200},  {P, 950, 1250}, {P, 1100, 1260}}
+        << std::vector<int>{1} << 1 << 1 << 1;
+    // A window system that has answered before may answer late: it gets kAnswerPatience.
+    QTest::newRow("a slow answer from an answering window system")
         << std::uint64_t(0)
-        << std::vector<Step>{{P, 100, 100},
-                             {P, 1000, 1000},
-                             {T, 0, 1000},
-                             {P, 950, 1005},
-                             {P, 1100, 1100}}
-        << std::vector<int>{1} << 0 << 2;
+        << std::vector<Step>{{P, 100, 100}, {T, 0, 1000},    {A, 1000, 1001}, {T, 0, 2000},
+                             {L, 0, 2200},  {P, 1990, 2300}, {A, 2000, 2301}}
+        << std::vector<int>{1, 1} << 2 << 0 << 0;
     QTest::newRow("no stamps: the time of handling")
         << std::uint64_t(0)
         << std::vector<Step>{{P, -1, 900}, {P, -1, 980}, {P, -1, 1300}, {T, 0, 1300}}
-        << std::vector<int>{1} << 0 << 2;
-    // Nothing tells that input has come in: a gate closes kPatience after the tick is due,
-    // and a look that comes late waits a beat before anything closes.
-    QTest::newRow("no presses") << std::uint64_t(0)
-                                << std::vector<Step>{{T, 0, 500},  {T, 0, 1000}, {T, 0, 1020},
-                                                     {T, 0, 1200}, {T, 0, 2000}, {T, 0, 2200},
-                                                     {T, 0, 5000}, {T, 0, 5200}}
-                                << std::vector<int>{0, 0, 0, 0, 0} << 4 << 0;
+        << std::vector<int>{2} << 0 << 0 << 1;
+    // A look that comes long after it was due means the program was stopped: the patience
+    // starts again, and the input that was waiting comes in before the gate closes.
+    QTest::newRow("no answer: a late look starts the patience again")
+        << std::uint64_t(0) << std::vector<Step>{{P, 100, 100},  {T, 0, 1000}, {L, 0, 1900},
+                                                 {P, 950, 1930}, {L, 0, 2099}, {L, 0, 2100}}
+        << std::vector<int>{2} << 3 << 0 << 0; // asked again after the stop, and for gate 2
 }
 
 void TestMeter::gatesByInputTime() {
     QFETCH(std::uint64_t, base);
     QFETCH(std::vector<Step>, steps);
     QFETCH(std::vector<int>, closed);
-    QFETCH(int, waits);
+    QFETCH(int, asks);
+    QFETCH(int, late);
     QFETCH(int, running);
-    meter::Gates gates;
-    gates.follow(Millis(0), 1000);
-    std::vector<int> got;
-    int waited = 0;
-    int count = 0;
+    GateDriver d;
     for (const Step& s : steps) {
-        if (s.kind == Step::Press) {
-            const std::uint64_t stamp = s.at < 0 ? 0 : std::uint64_t(s.at) + base;
-            count += gates.press(stamp, s.handled) ? 1 : 0;
-            continue;
-        }
-        const meter::Gates::Tick tick = gates.tick(s.handled);
-        waited += tick.wait > 0;
-        QCOMPARE(tick.wait > 0, tick.close == 0 && tick.wait == meter::Gates::kBeat);
-        for (std::int64_t i = 0; i < tick.close; ++i) {
-            got.push_back(count);
-            count = gates.next();
+        const std::uint64_t stamp = s.at < 0 ? 0 : std::uint64_t(s.at) + base;
+        switch (s.kind) {
+        case Step::Press: d.press(stamp, s.handled); break;
+        case Step::Tick: d.tick(s.handled); break;
+        case Step::Look: d.look(s.handled); break;
+        case Step::Answer: d.answer(stamp, s.handled); break;
         }
     }
-    QCOMPARE(got, closed);
-    QCOMPARE(waited, waits);
-    QCOMPARE(count, running);
+    QCOMPARE(d.closed, closed);
+    QCOMPARE(d.asks, asks);
+    QCOMPARE(d.gates.late(), late);
+    QCOMPARE(std::stoi(d.c.labels[0]), running);
     // Without a schedule every press counts and each tick closes the running gate.
-    gates.follow(std::nullopt, 1000);
-    QVERIFY(gates.press(1, 5000));
-    QCOMPARE(gates.tick(5001).close, 1);
+    d.gates.follow(std::nullopt, 1000);
+    d.press(1, 5000);
+    d.look(5001);
+    QCOMPARE(d.closed.size(), closed.size());
+    d.tick(5002);
+    QCOMPARE(d.closed.size(), closed.size() + 1);
+}
+
+// A look from inside the drawing of a reading does nothing, and a drawing that throws
+// leaves the schedule and the labels in step: the gate is latched, the next look closes
+// the rest.
+void TestMeter::closingIsReentrySafeAndThrowSafe() {
+    meter::Gates gates;
+    gates.follow(Millis(0), 1000);
+    FakeControls c;
+    gates.press(c, 100, 100);
+    gates.press(c, 1100, 1100);
+    gates.press(c, 2100, 2100);
+    gates.press(c, 2200, 2200);
+    gates.press(c, 3100, 3100); // every gate up to 3 known to be in
+    std::vector<std::string> shown;
+    int inner = 0;
+    bool fail = true;
+    const meter::Gates::Show show = [&](const std::string& text) {
+        inner += static_cast<int>(gates.look(c, 3101, [](const std::string&) {}).ask);
+        if (std::exchange(fail, false))
+            throw std::runtime_error("drawing failed");
+        shown.push_back(text);
+    };
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, gates.look(c, 3101, show));
+    QCOMPARE(c.labels[1], std::string("1"));
+    QCOMPARE(gates.running(), std::int64_t(2));
+    QCOMPARE(c.labels[0], std::string("1")); // the press held for gate 2
+    gates.look(c, 3102, show);
+    QCOMPARE(shown, (std::vector<std::string>{"1", "2"}));
+    QCOMPARE(c.labels[0], std::string("1"));
+    QCOMPARE(gates.running(), std::int64_t(4));
+    QCOMPARE(inner, 0);
+}
+
+namespace {
+
+// A steady signal on a made-up machine: the handling lag, a stop of the program and
+// the input that waited for it, an answering window system or not, one stamp from the
+// future. The main window's part is played as GateDriver plays it, with its one timer
+// for the next look, and the gate timer's ticks on their schedule (one at the end of a
+// stop for all that fell due in it).
+struct Signal {
+    int rate = 17;
+    Millis until = 8000;             // presses before this
+    Millis lagFrom = 1, lagTo = 1;   // each press handled this late, varying in between
+    Millis stopFrom = 0, stopTo = 0; // the program stopped
+    Millis backlog = 0;              // input that waited comes in this long after the stop
+    bool answers = true;             // the window system answers asks
+    Millis ahead = 0;                // one press in the middle stamped this far ahead
+    std::uint64_t base = 0;          // the window system's clock minus the gate clock
+};
+
+struct Outcome {
+    std::vector<int> closed;
+    std::int64_t late = 0;
+    int wakes = 0; // ticks, looks and answers the program ran for the gates
+};
+
+Outcome runSignal(const Signal& s) {
+    const auto stopped = [&](Millis t) { return t >= s.stopFrom && t < s.stopTo; };
+    struct Input {
+        Millis at, handled;
+        std::uint64_t stamp;
+    };
+    std::vector<Input> presses;
+    Millis last = 0;
+    for (int i = 0; s.rate > 0; ++i) {
+        const Millis at = 30 + Millis(i) * 1000 / s.rate;
+        if (at >= s.until)
+            break;
+        Millis handled = at + s.lagFrom + (i * 37) % (s.lagTo - s.lagFrom + 1);
+        if (stopped(handled))
+            handled = s.stopTo + s.backlog;
+        last = std::max(last, handled);
+        const Millis ahead = at >= s.until / 2 && at < s.until / 2 + 1000 / s.rate ? s.ahead : 0;
+        presses.push_back({at, last, std::uint64_t(at + ahead) + s.base});
+    }
+    // An ask is handled by the window system at once; its answer comes in behind the
+    // input it sent before.
+    const auto answerHandled = [&](Millis asked) {
+        Millis h = stopped(asked + 1) ? s.stopTo + s.backlog : asked + 1;
+        for (const Input& p : presses)
+            if (p.at < asked)
+                h = std::max(h, p.handled);
+        return h;
+    };
+    GateDriver d;
+    std::deque<std::pair<Millis, Millis>> answers; // stamp, handled
+    Millis tickDue = 1000;
+    std::size_t next = 0;
+    Outcome out;
+    const Millis end = s.until + 2000;
+    for (;;) {
+        const Millis press = next < presses.size() ? presses[next].handled : meter::Gates::kNever;
+        const Millis answer = answers.empty() ? meter::Gates::kNever : answers.front().second;
+        const Millis tick = stopped(tickDue) ? s.stopTo : tickDue;
+        const Millis look = d.next.lookAt == meter::Gates::kNever ? meter::Gates::kNever
+                            : stopped(d.next.lookAt)              ? s.stopTo
+                                                                  : d.next.lookAt;
+        const Millis now = std::min({press, answer, tick, look});
+        if (now >= end)
+            break;
+        const std::size_t asked = static_cast<std::size_t>(d.asks);
+        if (now == press) {
+            d.press(presses[next].stamp, now);
+            ++next;
+            continue;
+        }
+        ++out.wakes;
+        if (now == answer) {
+            d.answer(std::uint64_t(answers.front().first) + s.base, now);
+            answers.pop_front();
+        } else if (now == tick) {
+            d.tick(now);
+            tickDue = (now / 1000 + 1) * 1000;
+        } else {
+            d.look(now);
+        }
+        if (s.answers && static_cast<std::size_t>(d.asks) > asked)
+            answers.emplace_back(now, answerHandled(now));
+    }
+    out.closed = d.closed;
+    out.late = d.gates.late();
+    return out;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Signal)
+
+// Each row: a signal whose gates, from the second to the last whole one, must all read
+// `rate`, with no press lost.
+void TestMeter::gatesThroughStopsAndLag_data() {
+    QTest::addColumn<Signal>("signal");
+    for (const bool answers : {true, false}) {
+        const char* how = answers ? "answered" : "no answers";
+        for (const Millis length : {700, 1100, 3650})
+            for (const auto& [where, from] : {std::pair{"at a tick", 2000}, {"mid-look", 2050}}) {
+                Signal s;
+                s.answers = answers;
+                s.stopFrom = from;
+                s.stopTo = from + length;
+                s.backlog = 30;
+                QTest::addRow("stopped %lld ms %s, input 30 ms after, %s",
+                              static_cast<long long>(length), where, how)
+                    << s;
+            }
+        Signal s;
+        s.answers = answers;
+        s.stopFrom = 1100;
+        s.stopTo = 3650;
+        s.backlog = 30;
+        QTest::addRow("stopped 1.1 to 3.65 s, input 30 ms after, %s", how) << s;
+        s.rate = 4;
+        s.stopFrom = 2100;
+        s.stopTo = 2800;
+        s.backlog = 5;
+        QTest::addRow("4 Hz stopped mid-beat, input 5 ms after, %s", how) << s;
+        s = Signal{};
+        s.answers = answers;
+        s.until = 32000;
+        s.lagFrom = 80;
+        s.lagTo = 140;
+        QTest::addRow("80 to 140 ms of lag for 30 s, %s", how) << s;
+        for (const Millis ahead : {400, 900}) {
+            s = Signal{};
+            s.answers = answers;
+            s.until = 25000;
+            s.ahead = ahead;
+            s.base = (std::uint64_t(1) << 32) - 12000;
+            QTest::addRow("one stamp %lld ms ahead, clock wraps, %s", static_cast<long long>(ahead),
+                          how)
+                << s;
+        }
+        s = Signal{};
+        s.answers = answers;
+        s.rate = 0;
+        QTest::addRow("no signal, %s", how) << s;
+    }
+}
+
+void TestMeter::gatesThroughStopsAndLag() {
+    QFETCH(Signal, signal);
+    const Outcome out = runSignal(signal);
+    const auto gates = static_cast<std::size_t>(signal.until / 1000);
+    QVERIFY(out.closed.size() >= gates);
+    const std::vector<int> whole(out.closed.begin() + 1,
+                                 out.closed.begin() + static_cast<std::ptrdiff_t>(gates));
+    QCOMPARE(whole, std::vector<int>(gates - 1, signal.rate));
+    QCOMPARE(out.late, std::int64_t(0));
+    // Two wake-ups a gate at most: the tick, then the answer or the end of the patience.
+    if (signal.stopTo == 0)
+        QVERIFY2(
+            out.wakes <= 2 * static_cast<int>(out.closed.size()),
+            qPrintable(QString("%1 wake-ups for %2 gates").arg(out.wakes).arg(out.closed.size())));
 }
 
 QTEST_APPLESS_MAIN(TestMeter)

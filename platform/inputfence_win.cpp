@@ -1,0 +1,12 @@
+#include "platform/inputfence.h"
+
+namespace platform {
+
+struct InputFence::Impl {};
+
+InputFence::InputFence(std::function<void(std::uint32_t)>) {}
+InputFence::~InputFence() = default;
+bool InputFence::available() const { return false; }
+void InputFence::ask() {}
+
+} // namespace platform

@@ -1,0 +1,82 @@
+// The window system's confirmation that input is in, on a real X server: the answer to an
+// ask comes after every press the server sent before it, and carries the server's time,
+// which is never before those presses' own.
+#include "platform/inputfence.h"
+
+#include <QMouseEvent>
+#include <QProcess>
+#include <QWidget>
+#include <QtTest>
+
+#include <vector>
+
+namespace {
+
+class PressCounter : public QWidget {
+public:
+    std::vector<quint64> stamps;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { stamps.push_back(event->timestamp()); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override { mousePressEvent(event); }
+};
+
+// Clicks `times` times where the pointer is; returns when the server has them all.
+void click(int times) {
+    QProcess::execute("xdotool",
+                      {"click", "--repeat", QString::number(times), "--delay", "1", "1"});
+}
+
+} // namespace
+
+class TestInputFence : public QObject {
+    Q_OBJECT
+    PressCounter field;
+
+private slots:
+    void initTestCase();
+    void answerComesBehindTheInput_data();
+    void answerComesBehindTheInput();
+};
+
+void TestInputFence::initTestCase() {
+    field.setGeometry(100, 100, 200, 100);
+    field.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&field));
+    const QPoint centre = field.mapToGlobal(QPoint(100, 50));
+    QProcess::execute("xdotool",
+                      {"mousemove", QString::number(centre.x()), QString::number(centre.y())});
+    click(1);
+    QTRY_VERIFY2(field.stamps.size() == 1, "a click on the window never reached it");
+}
+
+void TestInputFence::answerComesBehindTheInput_data() {
+    QTest::addColumn<int>("clicks");
+    QTest::newRow("no click") << 0;
+    QTest::newRow("one click") << 1;
+    QTest::newRow("twenty clicks") << 20;
+}
+
+void TestInputFence::answerComesBehindTheInput() {
+    QFETCH(int, clicks);
+    std::vector<std::uint32_t> answers;
+    std::vector<std::size_t> pressesAtAnswer;
+    platform::InputFence fence([&](std::uint32_t time) {
+        answers.push_back(time);
+        pressesAtAnswer.push_back(field.stamps.size());
+    });
+    QVERIFY(fence.available());
+    field.stamps.clear();
+    click(clicks);
+    fence.ask();
+    fence.ask();
+    QTRY_COMPARE(answers.size(), std::size_t(2));
+    QCOMPARE(pressesAtAnswer[0], std::size_t(clicks));
+    QCOMPARE(field.stamps.size(), std::size_t(clicks));
+    QVERIFY(answers[1] >= answers[0]);
+    for (const quint64 stamp : field.stamps)
+        QVERIFY(std::int32_t(answers[0] - std::uint32_t(stamp)) >= 0);
+}
+
+QTEST_MAIN(TestInputFence)
+#include "test_inputfence.moc"
