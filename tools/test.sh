@@ -4,11 +4,18 @@
 # UndefinedBehaviorSanitizer and LeakSanitizer (build-sanitize/); the program once with
 # a multi-config generator (build-multi/); the Release program (build-run/, shared with
 # run.sh) for its hardening and as a package. In CI, as root, also the README's set-up
-# as a normal user.
+# as a normal user. With --windows, first builds the Windows toolchain (tools/windows.sh),
+# without which the Wine test is skipped.
+# Usage: test.sh [--windows]
 set -e
 cd "$(dirname "$0")/.."
 . tools/common.sh
-sh tools/deps.sh --tests
+if [ "$1" = --windows ]; then
+  sh tools/deps.sh --tests --windows
+  as_owner sh tools/windows.sh --toolchain
+else
+  sh tools/deps.sh --tests
+fi
 as_owner cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug
 as_owner cmake --build build
 (cd build && as_owner ctest --output-on-failure)
