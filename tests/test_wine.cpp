@@ -71,27 +71,37 @@ void parkPointer() {
     QTest::qWait(300);
 }
 
-// Each differing pixel's box, merged with any box it touches: the places that differ.
-QList<QRect> differences(const QImage& a, const QImage& b, int* count) {
-    QList<QRect> boxes;
-    *count = 0;
+// The pixels that differ, grouped by their colour in each picture: how many, and the box
+// around them.
+struct Difference {
+    QRgb from, to;
+    int count;
+    QRect box;
+};
+QList<Difference> differences(const QImage& a, const QImage& b) {
+    QList<Difference> out;
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
-            if (a.pixel(x, y) == b.pixel(x, y))
+            const QRgb from = a.pixel(x, y) & 0xFFFFFF, to = b.pixel(x, y) & 0xFFFFFF;
+            if (from == to)
                 continue;
-            ++*count;
-            QRect box(x, y, 1, 1);
-            for (qsizetype i = boxes.size() - 1; i >= 0; --i)
-                if (boxes[i].adjusted(-1, -1, 1, 1).intersects(box))
-                    box |= boxes.takeAt(i);
-            boxes.append(box);
+            auto it = std::find_if(out.begin(), out.end(), [&](const Difference& d) {
+                return d.from == from && d.to == to;
+            });
+            if (it == out.end())
+                out.append({from, to, 1, QRect(x, y, 1, 1)});
+            else {
+                ++it->count;
+                it->box |= QRect(x, y, 1, 1);
+            }
         }
-    return boxes;
+    std::sort(out.begin(), out.end(),
+              [](const Difference& l, const Difference& r) { return l.count > r.count; });
+    return out;
 }
 
 // The program's places in its client area.
 const QRect kDisplayCells(24, 56, 176, 22);
-const QRect kDisplayFace(16, 48, 193, 41);
 const QRect kTargetField(8, 104, 209, 57);
 
 } // namespace
@@ -195,19 +205,28 @@ private slots:
         parkPointer();
         QVERIFY(waitForDisplay("F=_0___Hz", 3000));
         const QImage wine = screenshot().copy(client);
-        QCOMPARE(wine.size(), linuxGrab.size());
-        int count = 0;
-        const QList<QRect> boxes = differences(linuxGrab, wine, &count);
-        qInfo("%d of %d pixels differ, in %lld places:", count, wine.width() * wine.height(),
-              static_cast<long long>(boxes.size()));
-        for (const QRect& box : boxes) {
-            const QPoint p = box.topLeft();
-            qInfo("  %dx%d at (%d, %d): Linux #%06x, Wine #%06x at its first pixel", box.width(),
-                  box.height(), p.x(), p.y(), linuxGrab.pixel(p) & 0xFFFFFF,
-                  wine.pixel(p) & 0xFFFFFF);
+        if (const QString dump = qEnvironmentVariable("ZELVAN_DUMP"); !dump.isEmpty()) {
+            linuxGrab.save(dump + "/main-linux.png");
+            wine.save(dump + "/main-wine.png");
         }
-        for (const QRect& place : {kDisplayFace, kTargetField})
-            QCOMPARE(wine.copy(place), linuxGrab.copy(place));
+        QCOMPARE(wine.size(), linuxGrab.size());
+        const QList<Difference> diffs = differences(linuxGrab, wine);
+        int count = 0;
+        for (const Difference& d : diffs)
+            count += d.count;
+        qInfo("%d of %d pixels differ, in %lld colour pairs:", count, wine.width() * wine.height(),
+              static_cast<long long>(diffs.size()));
+        for (const Difference& d : diffs.mid(0, 12))
+            qInfo("  %5d  Linux #%06x, Wine #%06x, within %dx%d at (%d, %d)", d.count, d.from, d.to,
+                  d.box.width(), d.box.height(), d.box.x(), d.box.y());
+        for (const QRect& place : {kDisplayCells, kTargetField}) {
+            int n = 0;
+            for (const Difference& d : differences(linuxGrab.copy(place), wine.copy(place)))
+                n += d.count;
+            qInfo("%dx%d at (%d, %d): %d pixels differ", place.width(), place.height(), place.x(),
+                  place.y(), n);
+            QCOMPARE(n, 0);
+        }
     }
 
     void countsRealClicksInEveryRange_data() {

@@ -20,7 +20,7 @@ tail -n 2 "$build/windows.log"
 # A Wine prefix of the test's own, kept beside the build: making one takes a while. No
 # .NET or HTML engine: nothing here uses them, and Wine would offer to download them.
 export WINEPREFIX="$build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-export ZELVAN_WINDOWS_PROGRAM="$build/app/zelvan.exe"
+export ZELVAN_WINDOWS_PROGRAM="$build/zelvan.exe"
 [ -d "$WINEPREFIX" ] || /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
 status=0
 sh "$tree/tests/xserver.sh" --wm -- "$2" || status=$?

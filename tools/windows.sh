@@ -75,6 +75,11 @@ build_toolchain() {
   apt-get "$@" -qq update
   (cd "$work" && apt-get "$@" -qq source --download-only "qt6-base=$debian_version")
   (cd "$work" && dpkg-source --no-check -x qt6-base_*.dsc src >/dev/null)
+  # Qt 6.4 builds its DirectWrite font database only with Direct2D, which nothing here
+  # uses, but the windows plugin asks for that database whenever DirectWrite 3 is there:
+  # it asks only with Direct2D too, and takes the GDI font database.
+  sed -i 's/^#if QT_CONFIG(directwrite3)$/#if QT_CONFIG(directwrite3) \&\& QT_CONFIG(direct2d)/' \
+    "$work/src/src/plugins/platforms/windows/qwindowsintegration.cpp"
 
   # Only what Zelvan links: Core, Gui, Widgets, their test library and the windows
   # platform plugin. No OpenGL, D-Bus, network, SQL, printing, XML or concurrency; no
@@ -121,7 +126,7 @@ as_owner cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_
   -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
   -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/tools/mingw-w64.cmake" >/dev/null
 as_owner nice -n 19 cmake --build "$build_dir" --parallel "$jobs"
-exe="$build_dir/app/zelvan.exe"
+exe="$build_dir/zelvan.exe" # Qt gathers Windows programs at the top of the build
 as_owner x86_64-w64-mingw32-strip "$exe"
 
 # The zip: one folder with the program and its licence, nothing to install.
