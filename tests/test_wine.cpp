@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QProcess>
 #include <QScreen>
 #include <QtTest>
@@ -98,6 +99,52 @@ QList<Difference> differences(const QImage& a, const QImage& b) {
     std::sort(out.begin(), out.end(),
               [](const Difference& l, const Difference& r) { return l.count > r.count; });
     return out;
+}
+
+// Total physical memory as /proc/meminfo gives it, in KB; 0 when it cannot be read.
+std::uint64_t memTotalKb() {
+    QFile f("/proc/meminfo");
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QRegularExpressionMatch m =
+        QRegularExpression("^MemTotal:\\s+(\\d+) kB", QRegularExpression::MultilineOption)
+            .match(QString::fromLatin1(f.readAll()));
+    return m.captured(1).toULongLong();
+}
+
+// Where `text`, drawn in the windows' font as Wine draws it (black and unsmoothed), is on
+// `picture` within `area`: every pixel of the text's box the same ink or background.
+QPoint findText(const QImage& picture, const QRect& area, const QString& text) {
+    QFont font("Liberation Sans");
+    font.setPixelSize(11);
+    font.setStyleStrategy(QFont::NoAntialias);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    QImage drawn(200, 20, QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    {
+        QPainter p(&drawn);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(QPoint(2, 15), text);
+    }
+    QRect ink;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            if (drawn.pixel(x, y) != 0xFFFFFFFF)
+                ink |= QRect(x, y, 1, 1);
+    if (ink.isEmpty())
+        return QPoint(-1, -1);
+    for (int y = area.top(); y + ink.height() <= area.bottom() + 1; ++y)
+        for (int x = area.left(); x + ink.width() <= area.right() + 1; ++x) {
+            bool same = true;
+            for (int dy = 0; dy < ink.height() && same; ++dy)
+                for (int dx = 0; dx < ink.width() && same; ++dx)
+                    same = (drawn.pixel(ink.x() + dx, ink.y() + dy) == 0xFF000000) ==
+                           (picture.pixel(x + dx, y + dy) == 0xFF000000);
+            if (same)
+                return QPoint(x, y);
+        }
+    return QPoint(-1, -1);
 }
 
 // The program's places in its client area.
@@ -252,12 +299,39 @@ private slots:
         QVERIFY(waitForDisplay(QString("F=%1").arg(presses) + tail, 2500));
     }
 
+    // What GlobalMemoryStatusEx gives under Wine: the total from /proc/meminfo in whole
+    // pages, and a load that moves; in the format of the machine's locale, which Wine
+    // takes from the same environment.
     void aboutShowsMemoryFigures() {
         focusMainWindow();
         key("alt+o");
         key("o");
         const QRect about = settledWindow("^O Programie \\.\\.\\.$", 10000);
         QCOMPARE(about.size(), QSize(330, 165));
+        parkPointer();
+        const QImage grab = screenshot().copy(about);
+        if (const QString dump = qEnvironmentVariable("ZELVAN_DUMP"); !dump.isEmpty())
+            grab.save(dump + "/about-wine.png");
+        const QChar separator = QLocale::system().groupSeparator().front();
+        const std::uint64_t memTotal = memTotalKb();
+        QVERIFY(memTotal > 0);
+        QString totalText;
+        for (std::uint64_t kb = memTotal; kb + 64 >= memTotal && totalText.isEmpty(); --kb) {
+            QString text = QString::number(kb);
+            for (qsizetype i = text.size() - 3; i > 0; i -= 3)
+                text.insert(i, separator);
+            text += " KB";
+            if (findText(grab, QRect(244, 84, 86, 18), text).x() >= 0)
+                totalText = text;
+        }
+        qInfo() << "MemTotal" << memTotal << "kB; About shows" << totalText;
+        QVERIFY2(!totalText.isEmpty(), "no total within 64 KB of MemTotal in the locale's format");
+        int load = -1;
+        for (int percent = 0; percent <= 100 && load < 0; ++percent)
+            if (findText(grab, QRect(280, 108, 50, 18), QString("%1 %").arg(percent)).x() >= 0)
+                load = percent;
+        qInfo() << "About shows a load of" << load << "%";
+        QVERIFY(load >= 0);
         key("Return"); // "&OK" has the focus
         QTRY_VERIFY_WITH_TIMEOUT(visibleWindow("^O Programie \\.\\.\\.$").isEmpty(), 5000);
     }
