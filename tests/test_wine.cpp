@@ -56,9 +56,9 @@ QRect settledWindow(const QString& namePattern, int ms) {
     return {};
 }
 
-void click(QPoint p, int times = 1) {
+void click(QPoint p, int times = 1, int delayMs = 20) {
     xdotool({"mousemove", QString::number(p.x()), QString::number(p.y()), "click", "--repeat",
-             QString::number(times), "--delay", "20", "1"});
+             QString::number(times), "--delay", QString::number(delayMs), "1"});
 }
 
 void key(const QString& keys) {
@@ -284,19 +284,26 @@ private slots:
             QTest::addRow("range %d", k) << k << QString(tails[k - 1]);
     }
 
+    // The presses must all fall in the gate that the one-press reading starts. On a busy
+    // machine that reading may be seen late in its gate, so a burst split across two gates
+    // is tried again; a press lost would fail every try.
     void countsRealClicksInEveryRange() {
         QFETCH(int, range);
         QFETCH(QString, tail);
         click(client.topLeft() + QPoint(8 + 23 * (range - 1) + 11, 2 + 11)); // its tool button
-        // A gate with no presses; one press in the next, and that reading starts a gate.
         QVERIFY(waitForDisplay("F=**" + tail, 3000));
         const QPoint field = client.topLeft() + kTargetField.topLeft() + QPoint(60, 20);
-        QVERIFY(waitForDisplay("F=*0" + tail, 4000));
-        click(field);
-        QVERIFY2(waitForDisplay("F=*1" + tail, 2500), "a press on the field did not count");
         const int presses = 10 + range;
-        click(field, presses);
-        QVERIFY(waitForDisplay(QString("F=%1").arg(presses) + tail, 2500));
+        const QString wanted = QString("F=%1").arg(presses) + tail;
+        bool counted = false;
+        for (int attempt = 0; attempt < 3 && !counted; ++attempt) {
+            QVERIFY(waitForDisplay("F=*0" + tail, 4000)); // a gate with no presses
+            click(field);
+            QVERIFY2(waitForDisplay("F=*1" + tail, 2500), "a press on the field did not count");
+            click(field, presses, 8);
+            counted = waitForDisplay(wanted, 2500);
+        }
+        QVERIFY(counted);
     }
 
     // What GlobalMemoryStatusEx gives under Wine: the total from /proc/meminfo in whole
