@@ -6,11 +6,15 @@
 #include "displaycell.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QProcess>
 #include <QScreen>
+#include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
 namespace {
@@ -389,6 +393,32 @@ private slots:
             i += 2 + qsizetype(w) * h;
         }
         QVERIFY2(found, qPrintable("no icon of the program's among " + sizes.join(' ')));
+    }
+
+    // What Windows' shell shows for the file: the resource section holds the picture of the
+    // .ico the build made from the program's art, under the name MAINICON.
+    void programFileCarriesMainIcon() {
+        const QString exe = qEnvironmentVariable("ZELVAN_WINDOWS_PROGRAM");
+        QFile ico(QFileInfo(exe).dir().filePath("dist/zelvan.ico"));
+        QVERIFY(ico.open(QIODevice::ReadOnly));
+        const QByteArray icon = ico.readAll();
+        QVERIFY(icon.size() > 22);
+        const auto dword = [&](int at) {
+            return qFromLittleEndian<quint32>(icon.constData() + at);
+        };
+        const QByteArray picture = icon.mid(dword(6 + 12), dword(6 + 8)); // the first entry's
+        QTemporaryDir dir;
+        const QString section = dir.filePath("rsrc");
+        QCOMPARE(QProcess::execute("x86_64-w64-mingw32-objcopy",
+                                   {"-O", "binary", "--only-section=.rsrc", exe, section}),
+                 0);
+        QFile rsrc(section);
+        QVERIFY(rsrc.open(QIODevice::ReadOnly));
+        const QByteArray resources = rsrc.readAll();
+        QVERIFY(picture.size() >= 32 * 32 * 4);
+        QVERIFY(resources.contains(picture));
+        // Resource names are UTF-16.
+        QVERIFY(resources.contains(QByteArray(reinterpret_cast<const char*>(u"MAINICON"), 16)));
     }
 
     void closeFromMenuEndsWithZero() {
