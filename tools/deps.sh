@@ -1,13 +1,20 @@
 #!/bin/sh
 # Installs what building and running Zelvan needs on Debian 12; with --tests, also what
-# its test suite needs. Idempotent. Runs apt-get and locale-gen as root: directly when
-# run as root, else through sudo; without a sudo that will serve (see can_be_root) it
-# names what is missing and the command for root, and fails.
-# Usage: deps.sh [--tests]
+# its test suite needs; with --windows, what building for Windows and running that build
+# under Wine need (tools/windows.sh). Idempotent. Runs apt-get and locale-gen as root:
+# directly when run as root, else through sudo; without a sudo that will serve (see
+# can_be_root) it names what is missing and the command for root, and fails.
+# Usage: deps.sh [--tests] [--windows]
 set -e
 . "$(dirname "$0")/common.sh"
 tests=""
-[ "$1" = "--tests" ] && tests=yes
+windows=""
+for arg in "$@"; do
+  case "$arg" in
+  --tests) tests=yes ;;
+  --windows) windows=yes ;;
+  esac
+done
 
 # Building and running the program; its Wayland platform plugin.
 PKGS="cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev pkgconf"
@@ -37,8 +44,13 @@ TEST_PKGS="$TEST_PKGS dbus-x11"
 # another locale's number format build it in Qt and need no system locale.)
 TEST_LOCALES="pl_PL.UTF-8"
 
+# Building for Windows: the mingw-w64 compilers with the posix thread model, the tools
+# that fetch and unpack Qt's Debian source, a packer for the zip; Wine to run the build.
+WINDOWS_PKGS="g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 dpkg-dev xz-utils zip wine64"
+
 wanted="$PKGS"
 [ -n "$tests" ] && wanted="$wanted $TEST_PKGS"
+[ -n "$windows" ] && wanted="$wanted $WINDOWS_PKGS"
 missing=""
 for p in $wanted; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -4,8 +4,11 @@
 # UndefinedBehaviorSanitizer and LeakSanitizer (build-sanitize/); the program once with
 # a multi-config generator (build-multi/); the Release program (build-run/, shared with
 # run.sh) for its hardening and as a package. In CI, as root, also the README's set-up
-# as a normal user. Every stage runs even when an earlier one failed; the last line names
-# the stages that failed, and the exit status is non-zero if any did.
+# as a normal user. With --windows, first builds the Windows toolchain (tools/windows.sh),
+# without which the Wine test is skipped. Every stage runs even when an earlier one
+# failed; the last line names the stages that failed, and the exit status is non-zero if
+# any did.
+# Usage: test.sh [--windows]
 cd "$(dirname "$0")/.."
 . tools/common.sh
 
@@ -18,7 +21,12 @@ stage() { # a name, then the command
 }
 in_dir() { (cd "$1" && shift && "$@"); }
 
-stage "dependencies" sh tools/deps.sh --tests
+if [ "$1" = --windows ]; then
+  stage "dependencies" sh tools/deps.sh --tests --windows
+  stage "Windows toolchain" as_owner sh tools/windows.sh --toolchain
+else
+  stage "dependencies" sh tools/deps.sh --tests
+fi
 stage "Debug configure" as_owner cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug
 stage "Debug build" as_owner cmake --build build
 stage "tests" in_dir build as_owner ctest --output-on-failure
