@@ -170,8 +170,7 @@ class TestWayland : public QObject {
         QCOMPARE(frame.size(), frameSize);
     }
 
-private slots:
-    void initTestCase() {
+    void startProgram() {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("DISPLAY");
         env.insert("QT_QPA_PLATFORM", "wayland");
@@ -181,6 +180,11 @@ private slots:
         program.setProcessChannelMode(QProcess::ForwardedChannels);
         program.setProgram(qEnvironmentVariable("ZELVAN_PROGRAM"));
         program.start();
+    }
+
+private slots:
+    void initTestCase() {
+        startProgram();
         QVERIFY(program.waitForStarted());
         QRect frame;
         QVERIFY2(waitFor([&] { return !(frame = mainFrame()).isNull(); }, 10000),
@@ -192,33 +196,46 @@ private slots:
                 frameSize.height() < 300,
             qPrintable(QString("frame %1 x %2").arg(frameSize.width()).arg(frameSize.height())));
         QVERIFY(waitForDisplay("F=_0___Hz", 2500));
+        click(field + QPoint(60, 20));
+        QVERIFY2(waitForDisplay("F=_1___Hz", 2500),
+                 "a click on the target field does not reach the program through the compositor");
     }
 
     void countsRealClicks() {
+        // The click that showed input arrives has had its gate, and an empty one has followed.
+        QVERIFY(waitForDisplay("F=*0___Hz", 3500));
         // One click, then wait for its gate to show: the next gate has begun, up to a
         // quarter second ago (with no later press, a gate closes once the wait for its
         // input is over). Twelve quick clicks then fall well inside it.
         click(field + QPoint(60, 20));
-        QVERIFY(waitForDisplay("F=_1___Hz", 2500));
+        QVERIFY(waitForDisplay("F=*1___Hz", 2500));
         click(field + QPoint(60, 20), 12, 20);
         QVERIFY(waitForDisplay("F=12___Hz", 2500));
         QVERIFY(waitForDisplay("F=  ___Hz", 2500));
     }
 
-    // Qt's Wayland title bar draws a maximise box whatever the window asks for.
+    // Qt's Wayland title bar draws a maximise box whatever the window asks for; the
+    // compositor has its own key for it.
     void cannotBeMaximised_data() {
         QTest::addColumn<int>("fromRight"); // the point's distance from the frame's right edge
         QTest::addColumn<int>("clicks");
-        QTest::newRow("where the maximise box is") << 40 << 1;
-        QTest::newRow("double click on the title bar") << 150 << 2;
+        QTest::addColumn<QString>("key"); // pressed after the clicks
+        QTest::newRow("where the maximise box is") << 40 << 1 << QString();
+        QTest::newRow("double click on the title bar") << 150 << 2 << QString();
+        QTest::newRow("the compositor's key, Super+Up") << 150 << 1 << "super+Up";
     }
 
     void cannotBeMaximised() {
         QFETCH(int, fromRight);
         QFETCH(int, clicks);
+        QFETCH(QString, key);
         const QRect frame = mainFrame();
         QVERIFY(!frame.isNull());
         click(QPoint(frame.right() - fromRight, frame.top() + 15), clicks);
+        if (!key.isEmpty()) {
+            QTest::qWait(500);
+            xdotool({"key", key});
+        }
         checkRunningAtItsSize();
         // And it goes on counting: one click, whose gate shows; the next gate has just begun.
         click(field + QPoint(60, 20));
@@ -249,6 +266,79 @@ private slots:
         QVERIFY2(waitFor([] { return !helpTextShown(screenshot()); }, 5000),
                  "the Help window did not close");
         QCOMPARE(program.state(), QProcess::Running);
+    }
+
+    // The close box ends the program within 2 s with exit code 0, every time: as many
+    // closes as ZELVAN_CLOSES asks (3 when it does not), the first of the program that
+    // ran the other cases, each after a fresh start.
+    void closeBoxEndsTheProgram() {
+        const int wanted = qEnvironmentVariableIsSet("ZELVAN_CLOSES")
+                               ? qMax(1, qEnvironmentVariableIntValue("ZELVAN_CLOSES"))
+                               : 3;
+        QStringList failures;
+        qint64 slowest = 0;
+        for (int i = 1; i <= wanted; ++i) {
+            if (i > 1) {
+                startProgram();
+                QVERIFY(program.waitForStarted());
+            }
+            QRect frame;
+            // At its full size: a compositor may let a new window grow into place.
+            QVERIFY2(waitFor([&] { return (frame = mainFrame()).size() == frameSize; }, 10000),
+                     qPrintable(QString("close %1: the main window never appeared").arg(i)));
+            // The close box: 18 px, 8 px in from the frame's right edge. A click that comes
+            // before the compositor has handed the new window the pointer is lost; the window
+            // staying on the screen shows it, and the box is clicked again. The pointer comes
+            // onto the box from the field, as a hand would bring it.
+            const QPoint box(frame.right() - 8 - 9, frame.top() + 15);
+            QElapsedTimer sinceClick;
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                xdotool({"mousemove", QString::number(field.x() + 60),
+                         QString::number(field.y() + 20)});
+                QTest::qWait(300);
+                click(box);
+                sinceClick.start();
+                if (waitFor(
+                        [&] {
+                            return program.state() == QProcess::NotRunning || mainFrame().isNull();
+                        },
+                        1000))
+                    break;
+            }
+            // (A process that has already ended is no longer waited for.)
+            const bool ended =
+                program.state() == QProcess::NotRunning ||
+                program.waitForFinished(qMax<qint64>(1, 2000 - sinceClick.elapsed()));
+            const qint64 ms = sinceClick.elapsed();
+            slowest = qMax(slowest, ms);
+            if (!ended) {
+                const bool late =
+                    program.waitForFinished(8000) || program.state() == QProcess::NotRunning;
+                failures
+                    << QString("close %1: %2, its window %3")
+                           .arg(i)
+                           .arg(
+                               late
+                                   ? QString("ended only after %1 ms").arg(sinceClick.elapsed())
+                                   : QString("still running after %1 ms").arg(sinceClick.elapsed()))
+                           .arg(mainFrame().isNull() ? "gone" : "still shown");
+                if (!late) {
+                    program.kill();
+                    program.waitForFinished(5000);
+                }
+            } else if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0) {
+                failures << QString("close %1: ended in %2 ms, %3 %4")
+                                .arg(i)
+                                .arg(ms)
+                                .arg(program.exitStatus() == QProcess::NormalExit ? "exit code"
+                                                                                  : "signal")
+                                .arg(program.exitCode());
+            }
+        }
+        qInfo("%lld of %d closes ended within 2 s with exit code 0; the slowest took %lld ms",
+              static_cast<long long>(wanted - failures.size()), wanted,
+              static_cast<long long>(slowest));
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join("; ")));
     }
 
     void cleanupTestCase() {
