@@ -39,8 +39,12 @@ int Project1(int& argc, char** argv, const std::function<void()>& running) {
     }
     for (const QString& ignored : useWholeScaleFactors())
         report(arguments.program(), ignored);
-    keepOffUnstartedSessionBus(arguments);
+    if (const QString shortOf = shortOfResources(); !shortOf.isEmpty()) {
+        report(arguments.program(), shortOf);
+        return 1;
+    }
     StartupGuard guard(arguments);
+    keepOffUnstartedSessionBus(arguments);
     // Made before the application object, so that it outlives the object's teardown.
     Deadline end;
     kit::Application application(arguments.argc(), arguments.argv(), identity());
