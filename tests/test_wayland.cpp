@@ -293,10 +293,12 @@ private slots:
             const QPoint box(frame.right() - 8 - 9, frame.top() + 15);
             QElapsedTimer sinceClick;
             for (int attempt = 0; attempt < 3; ++attempt) {
+                const QPoint title(frame.center().x(), box.y());
                 xdotool({"mousemove", QString::number(field.x() + 60),
-                         QString::number(field.y() + 20)});
-                QTest::qWait(300);
-                click(box);
+                         QString::number(field.y() + 20), "sleep", "0.15", "mousemove",
+                         QString::number(title.x()), QString::number(title.y()), "sleep", "0.15",
+                         "mousemove", QString::number(box.x()), QString::number(box.y()), "sleep",
+                         "0.15", "click", "1"});
                 sinceClick.start();
                 if (waitFor(
                         [&] {
