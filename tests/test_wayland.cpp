@@ -82,7 +82,7 @@ bool menuOpen(const QImage& screen) {
     for (int y = 0; y < screen.height(); ++y) {
         int run = 0;
         for (int x = 0; x < screen.width(); ++x)
-            if ((run = screen.pixel(x, y) == 0xFF308CC6 ? run + 1 : 0) == 100)
+            if ((run = screen.pixel(x, y) == 0xFF308CC6 ? run + 1 : 0) == 60)
                 return true;
     }
     return false;
@@ -136,24 +136,34 @@ class TestWayland : public QObject {
         return field.x() < 0 ? QRect() : frameAround(screen, field);
     }
 
-    // The title bar, away from its icon, title text and boxes.
+    // Qt's title bar, away from its icon, title text and boxes; where the compositor draws
+    // the title bar (ZELVAN_TITLE_BAR=compositor), the target field.
     void focusMainWindow() {
-        click(mainFrame().topLeft() + QPoint(40, 15));
+        const QRect frame = mainFrame();
+        click(titleBarOfOurOwn() ? frame.topLeft() + QPoint(40, 15) : field + QPoint(60, 20));
         QTest::qWait(500);
     }
 
-    // Alt+O, then the item's key. The compositor hands the keyboard over a moment after
-    // the click that activates the window, and to the menu a moment after it opens; a key
-    // sent before that is lost, so the whole is tried again.
-    template <class Shown> bool openFromHelpMenu(const QString& key, Shown shown) {
+    static bool titleBarOfOurOwn() {
+        return qEnvironmentVariable("ZELVAN_TITLE_BAR") != QLatin1String("compositor");
+    }
+
+    // The menu's key, then the item's. The compositor hands the keyboard over a moment
+    // after the click that activates the window, and to the menu a moment after it opens; a
+    // key sent before that is lost, so the whole is tried again. `sent` starts at the item's key.
+    template <class Shown>
+    bool chooseFromMenu(const QString& menuKey, const QString& key, Shown shown,
+                        QElapsedTimer* sent = nullptr) {
         for (int attempt = 0; attempt < 3; ++attempt) {
             focusMainWindow();
-            xdotool({"key", "alt+o"});
+            xdotool({"key", menuKey});
             if (!waitFor([] { return menuOpen(screenshot()); }, 2000))
                 continue;
             // The open menu takes keys once its grab is in place.
             QTest::qWait(300);
             xdotool({"key", key});
+            if (sent)
+                sent->start();
             if (waitFor(shown, 3000))
                 return true;
             xdotool({"key", "Escape"});
@@ -172,8 +182,14 @@ class TestWayland : public QObject {
 
     void startProgram() {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove("DISPLAY");
-        env.insert("QT_QPA_PLATFORM", "wayland");
+        // ZELVAN_PLATFORM=xcb: through the compositor's X server, named in ZELVAN_XWAYLAND.
+        if (qEnvironmentVariable("ZELVAN_PLATFORM") == QLatin1String("xcb")) {
+            env.insert("QT_QPA_PLATFORM", "xcb");
+            env.insert("DISPLAY", qEnvironmentVariable("ZELVAN_XWAYLAND"));
+        } else {
+            env.remove("DISPLAY");
+            env.insert("QT_QPA_PLATFORM", "wayland");
+        }
         env.insert("WAYLAND_DISPLAY", qEnvironmentVariable("ZELVAN_WAYLAND_DISPLAY"));
         env.insert("XDG_RUNTIME_DIR", qEnvironmentVariable("ZELVAN_RUNTIME_DIR"));
         program.setProcessEnvironment(env);
@@ -192,8 +208,8 @@ private slots:
         frameSize = frame.size();
         // Client area and menu bar, with the title bar and borders Qt draws around them.
         QVERIFY2(
-            frameSize.width() > 225 && frameSize.width() < 260 && frameSize.height() > 184 &&
-                frameSize.height() < 300,
+            !titleBarOfOurOwn() || (frameSize.width() > 225 && frameSize.width() < 260 &&
+                                    frameSize.height() > 184 && frameSize.height() < 300),
             qPrintable(QString("frame %1 x %2").arg(frameSize.width()).arg(frameSize.height())));
         QVERIFY(waitForDisplay("F=_0___Hz", 2500));
         click(field + QPoint(60, 20));
@@ -246,9 +262,9 @@ private slots:
 
     void aboutOpensAndCloses() {
         QPoint icon;
-        QVERIFY2(
-            openFromHelpMenu("o", [&] { return (icon = findAboutIcon(screenshot())).x() >= 0; }),
-            "the About window did not show");
+        QVERIFY2(chooseFromMenu("alt+o", "o",
+                                [&] { return (icon = findAboutIcon(screenshot())).x() >= 0; }),
+                 "the About window did not show");
         // Its close box: the icon sits at (8, 8) in the 330 px wide client area, under a 30 px
         // title bar with 3 px borders; the box is 18 px, 8 px in from the right edge.
         const QPoint client = icon - QPoint(8, 8);
@@ -259,13 +275,34 @@ private slots:
     }
 
     void helpOpensAndCloses() {
-        QVERIFY2(openFromHelpMenu("p", [] { return helpTextShown(screenshot()); }),
+        QVERIFY2(chooseFromMenu("alt+o", "p", [] { return helpTextShown(screenshot()); }),
                  "the Help window did not show");
         // "&OK" has the focus.
         xdotool({"key", "Return"});
         QVERIFY2(waitFor([] { return !helpTextShown(screenshot()); }, 5000),
                  "the Help window did not close");
         QCOMPARE(program.state(), QProcess::Running);
+    }
+
+    // "&Zamknij" in "&Plik" ends the program within 2 s with exit code 0, as the close box
+    // does; the program then starts again for the cases after this one.
+    void closedFromItsMenu() {
+        QElapsedTimer sinceKey;
+        QVERIFY2(chooseFromMenu(
+                     "alt+p", "z",
+                     [&] {
+                         return program.state() == QProcess::NotRunning ||
+                                program.waitForFinished(50);
+                     },
+                     &sinceKey),
+                 "the program did not end");
+        QVERIFY2(sinceKey.elapsed() < 2000, qPrintable(QString::number(sinceKey.elapsed())));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        startProgram();
+        QVERIFY(program.waitForStarted());
+        QVERIFY2(waitFor([&] { return mainFrame().size() == frameSize; }, 10000),
+                 "the main window did not come back");
     }
 
     // The close box ends the program within 2 s with exit code 0, every time: as many
