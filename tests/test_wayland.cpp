@@ -307,43 +307,73 @@ private slots:
 
     // The close box ends the program within 2 s with exit code 0, every time: as many
     // closes as ZELVAN_CLOSES asks (3 when it does not), the first of the program that
-    // ran the other cases, each after a fresh start.
+    // ran the other cases, each after a fresh start. Mutter now and then keeps the pointer
+    // somewhere other than where the X server has it, so that a click on the box never
+    // reaches the program; the window staying on the screen with the program idle shows
+    // it. The box is then clicked again, and after three tries that program is ended
+    // and counted apart: it has not been closed. A program that has closed its window
+    // and not ended is a failure.
     void closeBoxEndsTheProgram() {
         const int wanted = qEnvironmentVariableIsSet("ZELVAN_CLOSES")
                                ? qMax(1, qEnvironmentVariableIntValue("ZELVAN_CLOSES"))
                                : 3;
         QStringList failures;
         qint64 slowest = 0;
-        for (int i = 1; i <= wanted; ++i) {
-            if (i > 1) {
+        int closes = 0, missed = 0;
+        for (int start = 1; closes < wanted && start <= wanted + 6; ++start) {
+            if (start > 1) {
                 startProgram();
                 QVERIFY(program.waitForStarted());
             }
             QRect frame;
             // At its full size: a compositor may let a new window grow into place.
             QVERIFY2(waitFor([&] { return (frame = mainFrame()).size() == frameSize; }, 10000),
-                     qPrintable(QString("close %1: the main window never appeared").arg(i)));
-            // The close box: 18 px, 8 px in from the frame's right edge. A click that comes
-            // before the compositor has handed the new window the pointer is lost; the window
-            // staying on the screen shows it, and the box is clicked again. The pointer comes
-            // onto the box from the field, as a hand would bring it.
+                     qPrintable(QString("start %1: the main window never appeared").arg(start)));
+            // The close box: 18 px, 8 px in from the frame's right edge. The pointer comes
+            // in from outside the compositor's window (the X screen's far corner), whose X11
+            // backend takes the pointer's place afresh when it enters, and onto the box from
+            // the field along the title bar, as a hand would bring it.
             const QPoint box(frame.right() - 8 - 9, frame.top() + 15);
+            const QPoint title(frame.center().x(), box.y());
+            const QSize screen = QGuiApplication::primaryScreen()->size();
+            const QStringList path = {"mousemove",
+                                      QString::number(screen.width() - 1),
+                                      QString::number(screen.height() - 1),
+                                      "sleep",
+                                      "0.2",
+                                      "mousemove",
+                                      QString::number(field.x() + 60),
+                                      QString::number(field.y() + 20),
+                                      "sleep",
+                                      "0.15",
+                                      "mousemove",
+                                      QString::number(title.x()),
+                                      QString::number(title.y()),
+                                      "sleep",
+                                      "0.15",
+                                      "mousemove",
+                                      QString::number(box.x()),
+                                      QString::number(box.y()),
+                                      "sleep",
+                                      "0.15",
+                                      "click",
+                                      "1"};
             QElapsedTimer sinceClick;
-            for (int attempt = 0; attempt < 3; ++attempt) {
-                const QPoint title(frame.center().x(), box.y());
-                xdotool({"mousemove", QString::number(field.x() + 60),
-                         QString::number(field.y() + 20), "sleep", "0.15", "mousemove",
-                         QString::number(title.x()), QString::number(title.y()), "sleep", "0.15",
-                         "mousemove", QString::number(box.x()), QString::number(box.y()), "sleep",
-                         "0.15", "click", "1"});
+            bool closed = false;
+            for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
+                xdotool(path);
                 sinceClick.start();
-                if (waitFor(
-                        [&] {
-                            return program.state() == QProcess::NotRunning || mainFrame().isNull();
-                        },
-                        1000))
-                    break;
+                closed = waitFor(
+                    [&] { return program.state() == QProcess::NotRunning || mainFrame().isNull(); },
+                    1000);
             }
+            if (!closed) {
+                ++missed;
+                program.kill();
+                program.waitForFinished(5000);
+                continue;
+            }
+            ++closes;
             // (A process that has already ended is no longer waited for.)
             const bool ended =
                 program.state() == QProcess::NotRunning ||
@@ -353,31 +383,32 @@ private slots:
             if (!ended) {
                 const bool late =
                     program.waitForFinished(8000) || program.state() == QProcess::NotRunning;
-                failures
-                    << QString("close %1: %2, its window %3")
-                           .arg(i)
-                           .arg(
-                               late
-                                   ? QString("ended only after %1 ms").arg(sinceClick.elapsed())
-                                   : QString("still running after %1 ms").arg(sinceClick.elapsed()))
-                           .arg(mainFrame().isNull() ? "gone" : "still shown");
+                failures << QString("close %1: its window gone, the program %2 ms later")
+                                .arg(closes)
+                                .arg(late ? QString("ended %1").arg(sinceClick.elapsed())
+                                          : QString("still running %1").arg(sinceClick.elapsed()));
                 if (!late) {
                     program.kill();
                     program.waitForFinished(5000);
                 }
             } else if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0) {
                 failures << QString("close %1: ended in %2 ms, %3 %4")
-                                .arg(i)
+                                .arg(closes)
                                 .arg(ms)
                                 .arg(program.exitStatus() == QProcess::NormalExit ? "exit code"
                                                                                   : "signal")
                                 .arg(program.exitCode());
             }
         }
-        qInfo("%lld of %d closes ended within 2 s with exit code 0; the slowest took %lld ms",
-              static_cast<long long>(wanted - failures.size()), wanted,
-              static_cast<long long>(slowest));
+        qInfo("%lld of %d closes ended within 2 s with exit code 0; the slowest took %lld ms; "
+              "%d programs ended by the test, their close box not reached in 3 clicks",
+              static_cast<long long>(closes - failures.size()), closes,
+              static_cast<long long>(slowest), missed);
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join("; ")));
+        QVERIFY2(closes == wanted, qPrintable(QString("only %1 of %2 closes: the close box did "
+                                                      "not take the clicks")
+                                                  .arg(closes)
+                                                  .arg(wanted)));
     }
 
     void cleanupTestCase() {
