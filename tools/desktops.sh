@@ -99,7 +99,7 @@ if [ "$1" = "--session" ]; then
   status=passed
   ZELVAN_PROGRAM="$ZELVAN_BUILD/app/zelvan" ZELVAN_WAYLAND_DISPLAY="$WAYLAND_DISPLAY" \
     ZELVAN_RUNTIME_DIR="$XDG_RUNTIME_DIR" ZELVAN_PLATFORM=$platform ZELVAN_XWAYLAND="$xwayland" \
-    ZELVAN_TITLE_BAR=compositor "$ZELVAN_BUILD/tests/test_wayland" \
+    ZELVAN_TITLE_BAR=compositor QT_QPA_PLATFORM=xcb "$ZELVAN_BUILD/tests/test_wayland" \
     countsRealClicks helpOpensAndCloses closedFromItsMenu \
     >"$ZELVAN_X_DIR/test.log" 2>&1 || status=failed
   echo "$ZELVAN_WHICH ($platform): first click, counting, Help, end from the menu: $status${placement:+; $placement}" \
