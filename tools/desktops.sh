@@ -4,9 +4,10 @@
 # from tests/xserver.sh, so that real X input reaches it through the compositor. Runs the
 # Wayland test's cases that hold whoever draws the title bar (a first click arrives,
 # counting, Help, the end from the menu within 2 s with exit code 0) and, through
-# XWayland, checks that the main window's frame is centred. One line per compositor, and
-# the test's own output above it.
+# XWayland, checks that the main window's frame is centred (within 2 px). One line per
+# compositor, and the test's own output above it.
 # Usage: tools/desktops.sh BUILD_DIR [kwin] [kwin-x11] [sway]   (default: all three)
+# Exit code 1 when any check failed. The suite runs it as test_kwin and test_sway.
 # KWin runs from a plain copy of kwin_wayland, whose file capability a container refuses;
 # sway refuses root, so as root it runs as $ZELVAN_SWAY_USER (default nobody).
 set -e
@@ -92,11 +93,18 @@ if [ "$1" = "--session" ]; then
       set -- \$extents 0 0 0 0
       cx=\$((X - \$1 + (\$1 + WIDTH + \$2) / 2)); cy=\$((Y - \$3 + (\$3 + HEIGHT + \$4) / 2))
       root=\$(xdotool getdisplaygeometry)
-      echo \"client at \$X,\$Y, frame centre \$cx,\$cy on a \${root% *} x \${root#* } screen\"")
+      w=\${root% *}; h=\${root#* }
+      dx=\$((cx - w / 2)); dy=\$((cy - h / 2))
+      where=centred
+      [ \${dx#-} -le 2 ] && [ \${dy#-} -le 2 ] || where='NOT centred'
+      echo \"client at \$X,\$Y, frame centre \$cx,\$cy on a \$w x \$h screen: \$where\"")
     kill "$program"
     wait "$program" 2>/dev/null || true
   fi
   status=passed
+  case "$placement" in *NOT*) status=failed ;; esac
+  # In again from outside, now that nothing is under the pointer.
+  xdotool mousemove 1150 860 sleep 0.2 mousemove 512 700 sleep 0.2
   ZELVAN_PROGRAM="$ZELVAN_BUILD/app/zelvan" ZELVAN_WAYLAND_DISPLAY="$WAYLAND_DISPLAY" \
     ZELVAN_RUNTIME_DIR="$XDG_RUNTIME_DIR" ZELVAN_PLATFORM=$platform ZELVAN_XWAYLAND="$xwayland" \
     ZELVAN_TITLE_BAR=compositor QT_QPA_PLATFORM=xcb "$ZELVAN_BUILD/tests/test_wayland" \
@@ -110,6 +118,10 @@ fi
 build=$(cd "${1:?usage: desktops.sh BUILD_DIR [kwin] [kwin-x11] [sway]}" && pwd)
 shift
 [ $# -gt 0 ] || set -- kwin kwin-x11 sway
+failed=0
 for which in "$@"; do
-  sh "$here/../tests/xserver.sh" --bus --screen 1152x864 -- sh "$here/desktops.sh" --inside "$which" "$build"
+  line=$(sh "$here/../tests/xserver.sh" --bus --screen 1152x864 -- sh "$here/desktops.sh" --inside "$which" "$build")
+  echo "$line"
+  case "$line" in *": passed"*) ;; *) failed=1 ;; esac
 done
+exit "$failed"
