@@ -24,7 +24,8 @@ TEST_PKGS="$TEST_PKGS dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0"
 TEST_PKGS="$TEST_PKGS weston"
 # The same under GNOME's compositor, nested on Xvfb.
 TEST_PKGS="$TEST_PKGS mutter"
-# KDE's and sway's compositors, which tools/desktops.sh tries (KWin with its own title bars).
+# KDE's and sway's compositors for test_kwin and test_sway (tools/desktops.sh); Breeze,
+# KWin's own title bars.
 TEST_PKGS="$TEST_PKGS kwin-wayland kwin-style-breeze sway"
 # The screen-reader test: Orca, speaking through speech-dispatcher and espeak-ng.
 TEST_PKGS="$TEST_PKGS orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng"
