@@ -1,26 +1,37 @@
 #include "app/deadline.h"
 
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 namespace app {
+
+// Shared by the deadline and its watch, which may outlive the deadline by a moment.
+struct Deadline::Watch {
+    std::mutex lock;
+    std::condition_variable calledOff;
+    bool off = false;
+};
 
 Deadline::~Deadline() { callOff(); }
 
 int Deadline::arm(int exitCode, std::chrono::milliseconds time, std::function<void()> lastWord) {
-    if (m_watch.joinable())
+    if (m_watch)
         return exitCode;
-    m_off = false;
+    auto watch = std::make_shared<Watch>();
     try {
-        m_watch = std::thread([this, exitCode, time, lastWord = std::move(lastWord)] {
-            std::unique_lock lock(m_lock);
-            if (m_calledOff.wait_for(lock, time, [this] { return m_off; }))
+        std::thread([watch, exitCode, time, lastWord = std::move(lastWord)] {
+            std::unique_lock lock(watch->lock);
+            if (watch->calledOff.wait_for(lock, time, [&] { return watch->off; }))
                 return;
             if (lastWord)
                 lastWord();
             // Whatever holds the process up holds locks that an orderly exit would need.
             std::_Exit(exitCode);
-        });
+        }).detach();
+        m_watch = std::move(watch);
     } catch (const std::system_error&) {
         // Without a watch the stretch runs unbounded, as it would have anyway.
     }
@@ -28,14 +39,14 @@ int Deadline::arm(int exitCode, std::chrono::milliseconds time, std::function<vo
 }
 
 void Deadline::callOff() {
-    if (!m_watch.joinable())
+    if (!m_watch)
         return;
     {
-        const std::lock_guard lock(m_lock);
-        m_off = true;
+        const std::lock_guard lock(m_watch->lock);
+        m_watch->off = true;
     }
-    m_calledOff.notify_one();
-    m_watch.join();
+    m_watch->calledOff.notify_one();
+    m_watch.reset();
 }
 
 } // namespace app

@@ -6,17 +6,15 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
-#include <thread>
+#include <memory>
 
 namespace app {
 
 class Deadline {
 public:
     Deadline() = default;
-    // Calls the deadline off and waits for its watch to go.
+    // Calls the deadline off.
     ~Deadline();
     Deadline(const Deadline&) = delete;
     Deadline& operator=(const Deadline&) = delete;
@@ -25,13 +23,12 @@ public:
     // (from another thread: it may only write). Returns `exitCode`. A deadline that is
     // already armed, or one the system has no thread left for, stays as it is.
     int arm(int exitCode, std::chrono::milliseconds time, std::function<void()> lastWord = {});
+    // Returns at once: the watch ends on its own, without holding up the caller.
     void callOff();
 
 private:
-    std::mutex m_lock;
-    std::condition_variable m_calledOff;
-    bool m_off = false;
-    std::thread m_watch;
+    struct Watch;
+    std::shared_ptr<Watch> m_watch;
 };
 
 } // namespace app
