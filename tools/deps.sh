@@ -25,8 +25,8 @@ TEST_PKGS="$TEST_PKGS weston"
 # The same under GNOME's compositor, nested on Xvfb.
 TEST_PKGS="$TEST_PKGS mutter"
 # KDE's and sway's compositors for test_kwin and test_sway (tools/desktops.sh); Breeze,
-# KWin's own title bars.
-TEST_PKGS="$TEST_PKGS kwin-wayland kwin-style-breeze sway"
+# KWin's own title bars; the X server KWin runs for X clients.
+TEST_PKGS="$TEST_PKGS kwin-wayland kwin-style-breeze xwayland sway"
 # The screen-reader test: Orca, speaking through speech-dispatcher and espeak-ng.
 TEST_PKGS="$TEST_PKGS orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng"
 # The start-up benchmark: watching windows over X for their first frame.
