@@ -4,6 +4,7 @@
 #include "forms/unit2.h"
 #include "forms/unit3.h"
 
+#include "app/deadline.h"
 #include "app/identity.h"
 #include "app/scaling.h"
 #include "app/startup.h"
@@ -12,6 +13,11 @@
 namespace app {
 
 namespace {
+
+// How long the application object may take to go once the message loop has returned. Its
+// teardown takes a few milliseconds; Qt 6.4's Wayland plugin can wait without end for its
+// event thread, which waits in turn for a read the main thread has given up.
+constexpr std::chrono::milliseconds kTeardownTime{1000};
 
 // The window references outlive nothing: they are cleared when the application goes.
 struct FormReferences {
@@ -33,8 +39,14 @@ int Project1(int& argc, char** argv, const std::function<void()>& running) {
     }
     for (const QString& ignored : useWholeScaleFactors())
         report(arguments.program(), ignored);
-    keepOffUnstartedSessionBus(arguments);
+    if (const QString shortOf = shortOfResources(); !shortOf.isEmpty()) {
+        report(arguments.program(), shortOf);
+        return 1;
+    }
     StartupGuard guard(arguments);
+    keepOffUnstartedSessionBus(arguments);
+    // Made before the application object, so that it outlives the object's teardown.
+    Deadline end;
     kit::Application application(arguments.argc(), arguments.argv(), identity());
     guard.started();
     try {
@@ -43,11 +55,11 @@ int Project1(int& argc, char** argv, const std::function<void()>& running) {
         application.CreateForm(Form3);
     } catch (...) {
         kit::showApplicationError(kit::currentExceptionMessage());
-        return 1;
+        return end.arm(1, kTeardownTime);
     }
     if (running)
         running();
-    return application.Run();
+    return end.arm(application.Run(), kTeardownTime);
 }
 
 } // namespace app

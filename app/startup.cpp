@@ -1,12 +1,15 @@
 #include "app/startup.h"
 
+#include "platform/process.h"
 #include "platform/windowsystem.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMutex>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +30,23 @@ std::vector<HeldMessage> held;
 QString startProgram;
 QByteArray startPlatform;
 QtMessageHandler previousHandler = nullptr;
+
+// Far above the dozen files and sockets the program holds open, with room for the fonts
+// and plugins it opens on the way.
+constexpr int kFilesNeeded = 64;
+
+// The window system Qt will start: the one asked for, else the one it takes by default.
+QByteArray platformToStart(const QByteArray& requested) {
+    if (!requested.isEmpty())
+        return requested;
+    return qgetenv("XDG_SESSION_TYPE") == "wayland" ? QByteArray("wayland") : QByteArray("xcb");
+}
+
+// The temporary folder's runtime folders: where Qt makes one when XDG_RUNTIME_DIR is not set.
+QStringList runtimeFolders() {
+    return QDir(QDir::tempPath())
+        .entryList({QStringLiteral("runtime-*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+}
 
 // Qt's option spellings: "-name" and "--name".
 bool isOption(const char* argument, const char* name) {
@@ -139,8 +159,18 @@ QByteArray Arguments::requestedPlatform() const {
 
 void report(const QString& program, const QString& text) {
     const QByteArray line = (program + QStringLiteral(": ") + text).toLocal8Bit() + '\n';
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
     std::fflush(stderr);
+    platform::writeToTerminal(line);
+}
+
+QString shortOfResources() {
+    const int files = platform::openFileLimit(kFilesNeeded);
+    if (files < kFilesNeeded)
+        return QStringLiteral("too few open files allowed (%1) for the window system: the "
+                              "program needs %2")
+            .arg(files)
+            .arg(kFilesNeeded);
+    return {};
 }
 
 void keepOffUnstartedSessionBus(const Arguments& arguments) {
@@ -151,15 +181,32 @@ void keepOffUnstartedSessionBus(const Arguments& arguments) {
     qputenv("DBUS_SESSION_BUS_ADDRESS", address.isEmpty() ? QByteArray("disabled:") : address);
 }
 
-StartupGuard::StartupGuard(const Arguments& arguments) {
+StartupGuard::StartupGuard(const Arguments& arguments)
+    : m_errorOutput(std::make_unique<platform::ErrorOutputHold>()) {
     startProgram = arguments.program();
     startPlatform = arguments.requestedPlatform();
     previousHandler = qInstallMessageHandler(holdOrFail);
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        m_runtimeFoldersBefore = runtimeFolders();
+    // A display that takes the connection and never answers holds the first connection to
+    // it, the session bus lookup's or Qt's, without end.
+    const QByteArray platform = platformToStart(startPlatform);
+    const QByteArray display =
+        arguments.display().isEmpty() ? qgetenv("DISPLAY") : arguments.display();
+    const QString seconds = QString::number(kStartTime.count() / 1000);
+    const QString line =
+        platform == "xcb" && !display.isEmpty()
+            ? QStringLiteral("display \"%1\" does not answer (waited %2 s)")
+                  .arg(QString::fromLocal8Bit(display), seconds)
+            : QStringLiteral("the platform plugin \"%1\" did not start within %2 s")
+                  .arg(QString::fromLocal8Bit(platform), seconds);
+    m_deadline.arm(1, kStartTime, [line, program = startProgram] { report(program, line); });
 }
 
 StartupGuard::~StartupGuard() { release(); }
 
 void StartupGuard::started() {
+    m_deadline.callOff();
     if (m_armed && QGuiApplication::screens().isEmpty()) {
         QString line =
             QStringLiteral("the platform plugin \"%1\" has no screen to show the windows on")
@@ -178,6 +225,23 @@ void StartupGuard::release() {
     if (!m_armed)
         return;
     m_armed = false;
+    m_deadline.callOff();
+    if (m_runtimeFoldersBefore) {
+        // Only an empty folder goes, and only one that Qt made during this start; and with
+        // it Qt's word that it made one.
+        const QDir temporary(QDir::tempPath());
+        for (const QString& made : runtimeFolders())
+            if (!m_runtimeFoldersBefore->contains(made) && temporary.rmdir(made)) {
+                const QMutexLocker lock(&heldLock);
+                held.erase(std::remove_if(held.begin(), held.end(),
+                                          [](const HeldMessage& m) {
+                                              return m.text.startsWith(QLatin1String(
+                                                  "QStandardPaths: XDG_RUNTIME_DIR not set"));
+                                          }),
+                           held.end());
+            }
+    }
+    m_errorOutput.reset();
     qInstallMessageHandler(previousHandler);
     std::vector<HeldMessage> messages;
     {

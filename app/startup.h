@@ -1,15 +1,24 @@
 // The program's start-up, closed to input it cannot use: it takes no arguments beyond the
 // choice of display, keeps off a session bus that nobody started, and turns a window system
-// that cannot start, or starts with no screen, into one line on standard error and exit
-// code 1 where Qt would abort after advice to reinstall. It does not change how Qt picks
-// or opens the platform.
+// that cannot start, starts with no screen, never answers or lacks the files it needs into
+// one line on standard error and exit code 1 where Qt would abort after advice to
+// reinstall, hang, or show a dead window. It does not change how Qt picks or opens the
+// platform.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
+#include "app/deadline.h"
+
+#include <memory>
 #include <optional>
 #include <vector>
+
+namespace platform {
+class ErrorOutputHold;
+}
 
 namespace app {
 
@@ -48,6 +57,10 @@ private:
 // Prints "program: text" as one line on standard error.
 void report(const QString& program, const QString& text);
 
+// Why the process cannot give the window system what it needs, or empty: too few open
+// files allowed, once raised as far as the system lets the program raise them.
+QString shortOfResources();
+
 // Without a session bus address, the first use of the session bus (the accessibility
 // bridge, an input method) would launch a bus of its own, dbus-launch --autolaunch, that
 // writes under ~/.dbus and outlives the program. Call before the application object: when
@@ -57,7 +70,9 @@ void keepOffUnstartedSessionBus(const Arguments& arguments);
 
 class StartupGuard {
 public:
-    // Create before the application object; Qt's other messages are held back meanwhile.
+    // Create before the application object. Qt's other messages, and what libraries write
+    // to standard error, are held back meanwhile. A start that does not reach started()
+    // within kStartTime ends with the line that names the display that does not answer.
     explicit StartupGuard(const Arguments& arguments);
     ~StartupGuard();
     StartupGuard(const StartupGuard&) = delete;
@@ -73,6 +88,14 @@ private:
     void release();
 
     bool m_armed = true;
+    std::unique_ptr<platform::ErrorOutputHold> m_errorOutput;
+    Deadline m_deadline;
+    // Without XDG_RUNTIME_DIR, Qt makes a runtime folder in the temporary folder while it
+    // starts, which the program never uses: the ones there before the start.
+    std::optional<QStringList> m_runtimeFoldersBefore;
 };
+
+// How long the window system may take to start before it counts as not answering.
+inline constexpr std::chrono::milliseconds kStartTime{6000};
 
 } // namespace app

@@ -18,6 +18,14 @@ QPointer<Form> theMainForm;
 // a window that gets the same frame need not move once framed.
 QMargins lastFrame;
 
+// A frame the window manager has drawn. While a manager is still building its frame, Qt
+// may take the frame's first size, one pixel square, for the frame: its margins around
+// the window then come out negative.
+bool isKnownFrame(const QMargins& frame) {
+    return !frame.isNull() && frame.left() >= 0 && frame.top() >= 0 && frame.right() >= 0 &&
+           frame.bottom() >= 0;
+}
+
 // Keeps a fixed-size window out of the maximised and full-screen states, whoever asks:
 // Qt's own Wayland title bar offers a maximise box it cannot be told to leave out, and
 // a window manager or compositor may maximise on its own. A state Qt set only locally is
@@ -152,9 +160,9 @@ void Form::showEvent(QShowEvent* event) {
     if (!m_placed && !event->spontaneous()) {
         m_placed = true;
         const QMargins frame = windowFrameMargins();
-        const QPoint placed = centreFrame(frame.isNull() ? lastFrame : frame);
+        const QPoint placed = centreFrame(isKnownFrame(frame) ? frame : lastFrame);
         // Under X11 the frame is known only once the window manager has framed the window.
-        if (frame.isNull()) {
+        if (!isKnownFrame(frame)) {
             m_unframedAt = placed;
             windowHandle()->installEventFilter(this);
         }
@@ -165,7 +173,7 @@ void Form::showEvent(QShowEvent* event) {
 bool Form::eventFilter(QObject* watched, QEvent* event) {
     if (watched == windowHandle() && m_unframedAt && windowHandle()->isExposed()) {
         const QMargins frame = windowFrameMargins();
-        if (!frame.isNull()) {
+        if (isKnownFrame(frame)) {
             lastFrame = frame;
             // Only while the window is still where the first show put it: the manager
             // keeps either the client's or the frame's corner there.

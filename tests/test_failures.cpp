@@ -1,19 +1,23 @@
 // Starts the real program where it cannot open its windows or is given what it cannot
-// use: no display, a display that nobody serves, a platform plugin that does not exist, a
-// platform with no screen, arguments. Each must end with exit code 1 and one line on
-// standard error naming the cause, never a signal, in bounded time and memory. Without a
-// session bus the program runs, writes nothing and leaves nothing running. Run by xserver.sh,
-// whose X server the session bus case needs.
+// use: no display, a display that nobody serves, that never answers or that refuses it, a
+// platform plugin that does not exist, a platform with no screen, too few open files,
+// arguments. Each must end with exit code 1 and one line on standard error naming the
+// cause, and nothing else there, never a signal, within 10 s and bounded memory. Without a
+// session bus or a runtime folder the program runs, writes nothing and leaves nothing
+// running. Run by xserver.sh, whose X server the session bus cases need.
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -53,11 +57,13 @@ void stopAll(const QStringList& pids) {
 // Starts the program on the test's display with no session bus, waits for its main window,
 // calls `shown` with its process id and closes the window as another client may; returns
 // the exit code, or -1 when it did not end by itself.
-int runWithoutSessionBus(const QString& home, const std::function<void(qint64)>& shown = {}) {
+int runWithoutSessionBus(const QString& home, const std::function<void(qint64)>& shown = {},
+                         const QStringList& environment = {}) {
     QProcess program;
     program.setProcessEnvironment(
-        environmentWith({"DBUS_SESSION_BUS_ADDRESS", "HOME=" + home, "QT_QPA_PLATFORM=xcb",
-                         "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1"}));
+        environmentWith(QStringList{"DBUS_SESSION_BUS_ADDRESS", "HOME=" + home,
+                                    "QT_QPA_PLATFORM=xcb", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1"} +
+                        environment));
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(qEnvironmentVariable("ZELVAN_PROGRAM"), {});
     if (!program.waitForStarted())
@@ -85,6 +91,88 @@ QString unservedDisplay() {
             return QStringLiteral(":%1").arg(n);
 }
 
+// A display that takes connections and never answers: a socket where X clients look
+// first, in the abstract namespace, that nobody reads.
+class SilentDisplay {
+public:
+    SilentDisplay() {
+        m_server.setSocketOptions(QLocalServer::AbstractNamespaceOption);
+        const QString name = unservedDisplay();
+        if (m_server.listen("/tmp/.X11-unix/X" + name.mid(1)))
+            m_name = name;
+    }
+    QString name() const { return m_name; }
+
+private:
+    QLocalServer m_server;
+    QString m_name;
+};
+
+// An X server of its own that refuses every client: its only authorisation is in a file
+// that no client is given.
+class RefusingServer {
+public:
+    RefusingServer() {
+        // One record for every display: FamilyWild, no address, no number, a random
+        // MIT-MAGIC-COOKIE-1 (each field a big-endian length and its bytes).
+        QByteArray record;
+        const auto field = [&](const QByteArray& bytes) {
+            record += char(bytes.size() >> 8);
+            record += char(bytes.size() & 0xff);
+            record += bytes;
+        };
+        record += "\xff\xff";
+        field({});
+        field({});
+        field("MIT-MAGIC-COOKIE-1");
+        QByteArray cookie(16, '\0');
+        for (char& c : cookie)
+            c = char(QRandomGenerator::global()->bounded(256));
+        field(cookie);
+        QFile cookies(m_dir.filePath("cookies"));
+        if (!cookies.open(QIODevice::WriteOnly) || cookies.write(record) != record.size())
+            return;
+        cookies.close();
+        m_server.start("Xvfb",
+                       {"-displayfd", "1", "-auth", cookies.fileName(), "-nolisten", "tcp"});
+        QElapsedTimer t;
+        t.start();
+        while (m_name.isEmpty() && t.elapsed() < 10000 && m_server.waitForReadyRead(10000)) {
+            const QByteArray number = m_server.readAllStandardOutput().trimmed();
+            if (!number.isEmpty())
+                m_name = ":" + QString::fromLatin1(number);
+        }
+    }
+    ~RefusingServer() {
+        m_server.terminate();
+        m_server.waitForFinished(5000);
+    }
+    QString name() const { return m_name; }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_server;
+    QString m_name;
+};
+
+// Runs the program and checks that it ended as a start that could not succeed must end.
+void checkFailedStart(QProcess& program, const QString& line) {
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(program.waitForFinished(20000));
+    const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit); // no abort, no core
+    QCOMPARE(program.exitCode(), 1);
+    QVERIFY2(
+        QRegularExpression(QRegularExpression::anchoredPattern(line + "\n")).match(err).hasMatch(),
+        qPrintable(err));
+    QVERIFY2(!err.contains("einstall"), qPrintable(err));
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    rusage children;
+    QCOMPARE(getrusage(RUSAGE_CHILDREN, &children), 0);
+    QVERIFY2(children.ru_maxrss < kMemoryLimitKb, qPrintable(QString::number(children.ru_maxrss)));
+}
+
 } // namespace
 
 class TestFailures : public QObject {
@@ -92,7 +180,10 @@ class TestFailures : public QObject {
 private slots:
     void startupFailure_data();
     void startupFailure();
+    void startupWithoutWhatItNeeds_data();
+    void startupWithoutWhatItNeeds();
     void noSessionBusLaunched();
+    void noRuntimeFolderLeft();
     void sessionBusAnnouncedOnDisplayTaken();
 };
 
@@ -145,17 +236,50 @@ void TestFailures::startupFailure() {
     QProcess program;
     program.setProcessEnvironment(environmentWith(environment));
     program.start(qEnvironmentVariable("ZELVAN_PROGRAM"), arguments);
-    QVERIFY(program.waitForFinished(20000));
-    const QString err = QString::fromLocal8Bit(program.readAllStandardError());
-    QCOMPARE(program.exitStatus(), QProcess::NormalExit); // no abort, no core
-    QCOMPARE(program.exitCode(), 1);
-    QVERIFY2(
-        QRegularExpression(QRegularExpression::anchoredPattern(line + "\n")).match(err).hasMatch(),
-        qPrintable(err));
-    QVERIFY2(!err.contains("einstall"), qPrintable(err));
-    rusage children;
-    QCOMPARE(getrusage(RUSAGE_CHILDREN, &children), 0);
-    QVERIFY2(children.ru_maxrss < kMemoryLimitKb, qPrintable(QString::number(children.ru_maxrss)));
+    checkFailedStart(program, line);
+}
+
+// What the start needs from outside the program: a display that answers and lets it in,
+// and files enough for the window system. Standard error holds the program's line alone,
+// whatever the libraries below it would have said.
+void TestFailures::startupWithoutWhatItNeeds_data() {
+    QTest::addColumn<QString>("display"); // "silent" or "refusing"; empty: the test's own
+    QTest::addColumn<int>("openFiles");   // the limit set on the program; 0: unchanged
+    QTest::addColumn<QString>("line");    // a pattern; %1 is the display's name
+    QTest::newRow("display that never answers")
+        << "silent" << 0 << R"(zelvan: display "%1" does not answer \(waited 6 s\))";
+    QTest::newRow("display that refuses the program")
+        << "refusing" << 0 << R"(zelvan: cannot connect to display "%1")";
+    QTest::newRow("8 open files") << "" << 8
+                                  << R"(zelvan: too few open files allowed \(8\) for the window )"
+                                     R"(system: the program needs 64)";
+}
+
+void TestFailures::startupWithoutWhatItNeeds() {
+    QFETCH(QString, display);
+    QFETCH(int, openFiles);
+    QFETCH(QString, line);
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("needs the X server xserver.sh starts");
+    std::optional<SilentDisplay> silent;
+    std::optional<RefusingServer> refusing;
+    QString name = qEnvironmentVariable("DISPLAY");
+    if (display == "silent")
+        name = silent.emplace().name();
+    else if (display == "refusing")
+        name = refusing.emplace().name();
+    QVERIFY2(!name.isEmpty(), qPrintable("could not set up the " + display + " display"));
+    QProcess program;
+    program.setProcessEnvironment(environmentWith({"QT_QPA_PLATFORM=xcb", "DISPLAY=" + name}));
+    if (openFiles > 0)
+        program.setChildProcessModifier([openFiles] {
+            const rlimit limit{static_cast<rlim_t>(openFiles), static_cast<rlim_t>(openFiles)};
+            if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+                _exit(99);
+        });
+    program.start(qEnvironmentVariable("ZELVAN_PROGRAM"), {});
+    checkFailedStart(program,
+                     line.contains("%1") ? line.arg(QRegularExpression::escape(name)) : line);
 }
 
 // With no session bus address the bus library would launch a bus for the display
@@ -172,6 +296,20 @@ void TestFailures::noSessionBusLaunched() {
     QCOMPARE(left, QStringList{});
     QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{});
+}
+
+// Without XDG_RUNTIME_DIR, Qt makes a runtime folder in the temporary folder as it
+// starts; the program needs none, and none is left.
+void TestFailures::noRuntimeFolderLeft() {
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("needs the X server xserver.sh starts");
+    QTemporaryDir home, temporary;
+    QCOMPARE(
+        runWithoutSessionBus(home.path(), {}, {"XDG_RUNTIME_DIR", "TMPDIR=" + temporary.path()}),
+        0);
+    QCOMPARE(
+        QDir(temporary.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList{});
 }
 
 // A bus already announced on the display, as that launcher announces the one it starts,

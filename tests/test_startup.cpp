@@ -1,6 +1,8 @@
 // Runs the program body in one process: with each failure while the windows are
 // created, and once normally until the main window is closed from its menu. Each run makes and ends
-// its own application object, so the suite runs without one of its own.
+// its own application object, so the suite runs without one of its own. And the deadline
+// that bounds the program's end, in a process of its own.
+#include "app/deadline.h"
 #include "app/project1.h"
 
 #include "forms/unit1.h"
@@ -18,6 +20,10 @@
 #include <QtTest>
 
 #include <stdexcept>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(platform::MemoryQuery)
 
@@ -109,6 +115,48 @@ private slots:
         QVERIFY(mainCentred);
         QVERIFY(ticking); // the gate timer runs from creation, every 1000 ms
         QVERIFY(boxes.isEmpty());
+    }
+
+    // A stretch that outlasts its deadline ends the process with the code it was given,
+    // whatever the stretch is waiting for; one that ends in time goes on as it meant to.
+    void deadlineEndsAStretchThatDoesNotEnd_data() {
+        QTest::addColumn<int>("stretchMs");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said"); // what the process wrote, the deadline's last word
+        QTest::newRow("stretch outlasts it") << 60000 << 7 << "deadline\n";
+        QTest::newRow("stretch ends in time") << 0 << 0 << "";
+    }
+
+    void deadlineEndsAStretchThatDoesNotEnd() {
+        QFETCH(int, stretchMs);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        int out[2];
+        QCOMPARE(pipe(out), 0);
+        QElapsedTimer clock;
+        clock.start();
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            close(out[0]);
+            {
+                app::Deadline deadline;
+                deadline.arm(7, std::chrono::milliseconds(300),
+                             [fd = out[1]] { (void)!write(fd, "deadline\n", 9); });
+                std::this_thread::sleep_for(std::chrono::milliseconds(stretchMs));
+            }
+            _exit(0);
+        }
+        close(out[1]);
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        char buffer[64] = {};
+        const ssize_t n = read(out[0], buffer, sizeof buffer);
+        close(out[0]);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), exitCode);
+        QCOMPARE(QString::fromLatin1(buffer, qMax<ssize_t>(0, n)), said);
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     }
 };
 

@@ -82,7 +82,7 @@ bool menuOpen(const QImage& screen) {
     for (int y = 0; y < screen.height(); ++y) {
         int run = 0;
         for (int x = 0; x < screen.width(); ++x)
-            if ((run = screen.pixel(x, y) == 0xFF308CC6 ? run + 1 : 0) == 100)
+            if ((run = screen.pixel(x, y) == 0xFF308CC6 ? run + 1 : 0) == 60)
                 return true;
     }
     return false;
@@ -136,24 +136,34 @@ class TestWayland : public QObject {
         return field.x() < 0 ? QRect() : frameAround(screen, field);
     }
 
-    // The title bar, away from its icon, title text and boxes.
+    // Qt's title bar, away from its icon, title text and boxes; where the compositor draws
+    // the title bar (ZELVAN_TITLE_BAR=compositor), the target field.
     void focusMainWindow() {
-        click(mainFrame().topLeft() + QPoint(40, 15));
+        const QRect frame = mainFrame();
+        click(titleBarOfOurOwn() ? frame.topLeft() + QPoint(40, 15) : field + QPoint(60, 20));
         QTest::qWait(500);
     }
 
-    // Alt+O, then the item's key. The compositor hands the keyboard over a moment after
-    // the click that activates the window, and to the menu a moment after it opens; a key
-    // sent before that is lost, so the whole is tried again.
-    template <class Shown> bool openFromHelpMenu(const QString& key, Shown shown) {
+    static bool titleBarOfOurOwn() {
+        return qEnvironmentVariable("ZELVAN_TITLE_BAR") != QLatin1String("compositor");
+    }
+
+    // The menu's key, then the item's. The compositor hands the keyboard over a moment
+    // after the click that activates the window, and to the menu a moment after it opens; a
+    // key sent before that is lost, so the whole is tried again. `sent` starts at the item's key.
+    template <class Shown>
+    bool chooseFromMenu(const QString& menuKey, const QString& key, Shown shown,
+                        QElapsedTimer* sent = nullptr) {
         for (int attempt = 0; attempt < 3; ++attempt) {
             focusMainWindow();
-            xdotool({"key", "alt+o"});
+            xdotool({"key", menuKey});
             if (!waitFor([] { return menuOpen(screenshot()); }, 2000))
                 continue;
             // The open menu takes keys once its grab is in place.
             QTest::qWait(300);
             xdotool({"key", key});
+            if (sent)
+                sent->start();
             if (waitFor(shown, 3000))
                 return true;
             xdotool({"key", "Escape"});
@@ -170,17 +180,27 @@ class TestWayland : public QObject {
         QCOMPARE(frame.size(), frameSize);
     }
 
-private slots:
-    void initTestCase() {
+    void startProgram() {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove("DISPLAY");
-        env.insert("QT_QPA_PLATFORM", "wayland");
+        // ZELVAN_PLATFORM=xcb: through the compositor's X server, named in ZELVAN_XWAYLAND.
+        if (qEnvironmentVariable("ZELVAN_PLATFORM") == QLatin1String("xcb")) {
+            env.insert("QT_QPA_PLATFORM", "xcb");
+            env.insert("DISPLAY", qEnvironmentVariable("ZELVAN_XWAYLAND"));
+        } else {
+            env.remove("DISPLAY");
+            env.insert("QT_QPA_PLATFORM", "wayland");
+        }
         env.insert("WAYLAND_DISPLAY", qEnvironmentVariable("ZELVAN_WAYLAND_DISPLAY"));
         env.insert("XDG_RUNTIME_DIR", qEnvironmentVariable("ZELVAN_RUNTIME_DIR"));
         program.setProcessEnvironment(env);
         program.setProcessChannelMode(QProcess::ForwardedChannels);
         program.setProgram(qEnvironmentVariable("ZELVAN_PROGRAM"));
         program.start();
+    }
+
+private slots:
+    void initTestCase() {
+        startProgram();
         QVERIFY(program.waitForStarted());
         QRect frame;
         QVERIFY2(waitFor([&] { return !(frame = mainFrame()).isNull(); }, 10000),
@@ -188,8 +208,8 @@ private slots:
         frameSize = frame.size();
         // Client area and menu bar, with the title bar and borders Qt draws around them.
         QVERIFY2(
-            frameSize.width() > 225 && frameSize.width() < 260 && frameSize.height() > 184 &&
-                frameSize.height() < 300,
+            !titleBarOfOurOwn() || (frameSize.width() > 225 && frameSize.width() < 260 &&
+                                    frameSize.height() > 184 && frameSize.height() < 300),
             qPrintable(QString("frame %1 x %2").arg(frameSize.width()).arg(frameSize.height())));
         QVERIFY(waitForDisplay("F=_0___Hz", 2500));
         // Before anything is concluded from what the program does, a click whose effect is
@@ -208,31 +228,41 @@ private slots:
     }
 
     void countsRealClicks() {
+        // The click that showed input arrives has had its gate, and an empty one has followed.
+        QVERIFY(waitForDisplay("F=*0___Hz", 3500));
         // One click, then wait for its gate to show: the next gate has begun, up to a
         // quarter second ago (with no later press, a gate closes once the wait for its
         // input is over). Twelve quick clicks then fall well inside it.
         click(field + QPoint(60, 20));
-        QVERIFY(waitForDisplay("F=_1___Hz", 2500));
+        QVERIFY(waitForDisplay("F=*1___Hz", 2500));
         click(field + QPoint(60, 20), 12, 20);
         QVERIFY(waitForDisplay("F=12___Hz", 2500));
         QVERIFY(waitForDisplay("F=  ___Hz", 2500));
     }
 
-    // Qt's Wayland title bar draws a maximise box whatever the window asks for. About and
-    // Help come after these: the menu keys must still work once a maximise was refused.
+    // Qt's Wayland title bar draws a maximise box whatever the window asks for; the
+    // compositor has its own key for it. About and Help come after these: the menu keys
+    // must still work once a maximise was refused.
     void cannotBeMaximised_data() {
         QTest::addColumn<int>("fromRight"); // the point's distance from the frame's right edge
         QTest::addColumn<int>("clicks");
-        QTest::newRow("where the maximise box is") << 40 << 1;
-        QTest::newRow("double click on the title bar") << 150 << 2;
+        QTest::addColumn<QString>("key"); // pressed after the clicks
+        QTest::newRow("where the maximise box is") << 40 << 1 << QString();
+        QTest::newRow("double click on the title bar") << 150 << 2 << QString();
+        QTest::newRow("the compositor's key, Super+Up") << 150 << 1 << "super+Up";
     }
 
     void cannotBeMaximised() {
         QFETCH(int, fromRight);
         QFETCH(int, clicks);
+        QFETCH(QString, key);
         QRect frame;
         QVERIFY(waitFor([&] { return !(frame = mainFrame()).isNull(); }, 3000));
         click(QPoint(frame.right() - fromRight, frame.top() + 15), clicks);
+        if (!key.isEmpty()) {
+            QTest::qWait(500);
+            xdotool({"key", key});
+        }
         checkRunningAtItsSize();
         // And it goes on counting: one click, whose gate shows; the next gate has just begun.
         click(field + QPoint(60, 20));
@@ -243,9 +273,9 @@ private slots:
 
     void aboutOpensAndCloses() {
         QPoint icon;
-        QVERIFY2(
-            openFromHelpMenu("o", [&] { return (icon = findAboutIcon(screenshot())).x() >= 0; }),
-            "the About window did not show");
+        QVERIFY2(chooseFromMenu("alt+o", "o",
+                                [&] { return (icon = findAboutIcon(screenshot())).x() >= 0; }),
+                 "the About window did not show");
         // Its close box: the icon sits at (8, 8) in the 330 px wide client area, under a 30 px
         // title bar with 3 px borders; the box is 18 px, 8 px in from the right edge.
         const QPoint client = icon - QPoint(8, 8);
@@ -256,13 +286,140 @@ private slots:
     }
 
     void helpOpensAndCloses() {
-        QVERIFY2(openFromHelpMenu("p", [] { return helpTextShown(screenshot()); }),
+        QVERIFY2(chooseFromMenu("alt+o", "p", [] { return helpTextShown(screenshot()); }),
                  "the Help window did not show");
         // "&OK" has the focus.
         xdotool({"key", "Return"});
         QVERIFY2(waitFor([] { return !helpTextShown(screenshot()); }, 5000),
                  "the Help window did not close");
         QCOMPARE(program.state(), QProcess::Running);
+    }
+
+    // "&Zamknij" in "&Plik" ends the program within 2 s with exit code 0, as the close box
+    // does; the program then starts again for the cases after this one.
+    void closedFromItsMenu() {
+        QElapsedTimer sinceKey;
+        QVERIFY2(chooseFromMenu(
+                     "alt+p", "z",
+                     [&] {
+                         return program.state() == QProcess::NotRunning ||
+                                program.waitForFinished(50);
+                     },
+                     &sinceKey),
+                 "the program did not end");
+        QVERIFY2(sinceKey.elapsed() < 2000, qPrintable(QString::number(sinceKey.elapsed())));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        startProgram();
+        QVERIFY(program.waitForStarted());
+        QVERIFY2(waitFor([&] { return mainFrame().size() == frameSize; }, 10000),
+                 "the main window did not come back");
+    }
+
+    // The close box ends the program within 2 s with exit code 0, every time: as many
+    // closes as ZELVAN_CLOSES asks (3 when it does not), the first of the program that
+    // ran the other cases, each after a fresh start. Mutter now and then keeps the pointer
+    // somewhere other than where the X server has it, so that a click on the box never
+    // reaches the program; the window staying on the screen with the program idle shows
+    // it. The box is then clicked again, and after three tries that program is ended
+    // and counted apart: it has not been closed. A program that has closed its window
+    // and not ended is a failure.
+    void closeBoxEndsTheProgram() {
+        const int wanted = qEnvironmentVariableIsSet("ZELVAN_CLOSES")
+                               ? qMax(1, qEnvironmentVariableIntValue("ZELVAN_CLOSES"))
+                               : 3;
+        QStringList failures;
+        qint64 slowest = 0;
+        int closes = 0, missed = 0;
+        for (int start = 1; closes < wanted && start <= wanted + 6; ++start) {
+            if (start > 1) {
+                startProgram();
+                QVERIFY(program.waitForStarted());
+            }
+            QRect frame;
+            // At its full size: a compositor may let a new window grow into place.
+            QVERIFY2(waitFor([&] { return (frame = mainFrame()).size() == frameSize; }, 10000),
+                     qPrintable(QString("start %1: the main window never appeared").arg(start)));
+            // The close box: 18 px, 8 px in from the frame's right edge. The pointer comes
+            // in from outside the compositor's window (the X screen's far corner), whose X11
+            // backend takes the pointer's place afresh when it enters, and onto the box from
+            // the field along the title bar, as a hand would bring it.
+            const QPoint box(frame.right() - 8 - 9, frame.top() + 15);
+            const QPoint title(frame.center().x(), box.y());
+            const QSize screen = QGuiApplication::primaryScreen()->size();
+            const QStringList path = {"mousemove",
+                                      QString::number(screen.width() - 1),
+                                      QString::number(screen.height() - 1),
+                                      "sleep",
+                                      "0.2",
+                                      "mousemove",
+                                      QString::number(field.x() + 60),
+                                      QString::number(field.y() + 20),
+                                      "sleep",
+                                      "0.15",
+                                      "mousemove",
+                                      QString::number(title.x()),
+                                      QString::number(title.y()),
+                                      "sleep",
+                                      "0.15",
+                                      "mousemove",
+                                      QString::number(box.x()),
+                                      QString::number(box.y()),
+                                      "sleep",
+                                      "0.15",
+                                      "click",
+                                      "1"};
+            QElapsedTimer sinceClick;
+            bool closed = false;
+            for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
+                xdotool(path);
+                sinceClick.start();
+                closed = waitFor(
+                    [&] { return program.state() == QProcess::NotRunning || mainFrame().isNull(); },
+                    1000);
+            }
+            if (!closed) {
+                ++missed;
+                program.kill();
+                program.waitForFinished(5000);
+                continue;
+            }
+            ++closes;
+            // (A process that has already ended is no longer waited for.)
+            const bool ended =
+                program.state() == QProcess::NotRunning ||
+                program.waitForFinished(qMax<qint64>(1, 2000 - sinceClick.elapsed()));
+            const qint64 ms = sinceClick.elapsed();
+            slowest = qMax(slowest, ms);
+            if (!ended) {
+                const bool late =
+                    program.waitForFinished(8000) || program.state() == QProcess::NotRunning;
+                failures << QString("close %1: its window gone, the program %2 ms later")
+                                .arg(closes)
+                                .arg(late ? QString("ended %1").arg(sinceClick.elapsed())
+                                          : QString("still running %1").arg(sinceClick.elapsed()));
+                if (!late) {
+                    program.kill();
+                    program.waitForFinished(5000);
+                }
+            } else if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0) {
+                failures << QString("close %1: ended in %2 ms, %3 %4")
+                                .arg(closes)
+                                .arg(ms)
+                                .arg(program.exitStatus() == QProcess::NormalExit ? "exit code"
+                                                                                  : "signal")
+                                .arg(program.exitCode());
+            }
+        }
+        qInfo("%lld of %d closes ended within 2 s with exit code 0; the slowest took %lld ms; "
+              "%d programs ended by the test, their close box not reached in 3 clicks",
+              static_cast<long long>(closes - failures.size()), closes,
+              static_cast<long long>(slowest), missed);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join("; ")));
+        QVERIFY2(closes == wanted, qPrintable(QString("only %1 of %2 closes: the close box did "
+                                                      "not take the clicks")
+                                                  .arg(closes)
+                                                  .arg(wanted)));
     }
 
     void cleanupTestCase() {

@@ -30,6 +30,11 @@ TEST_PKGS="$TEST_PKGS desktop-file-utils appstream dpkg-dev lintian binutils-min
 TEST_PKGS="$TEST_PKGS dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0"
 # The Wayland test: a compositor that runs as a window on Xvfb.
 TEST_PKGS="$TEST_PKGS weston"
+# The same under GNOME's compositor, nested on Xvfb.
+TEST_PKGS="$TEST_PKGS mutter"
+# KDE's and sway's compositors for test_kwin and test_sway (tools/desktops.sh); Breeze,
+# KWin's own title bars; the X server KWin runs for X clients.
+TEST_PKGS="$TEST_PKGS kwin-wayland kwin-style-breeze xwayland sway"
 # The screen-reader test: Orca, speaking through speech-dispatcher and espeak-ng.
 TEST_PKGS="$TEST_PKGS orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng"
 # Its sound played in real time: a PulseAudio null sink.

@@ -1,0 +1,52 @@
+#include "app/deadline.h"
+
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+namespace app {
+
+// Shared by the deadline and its watch, which may outlive the deadline by a moment.
+struct Deadline::Watch {
+    std::mutex lock;
+    std::condition_variable calledOff;
+    bool off = false;
+};
+
+Deadline::~Deadline() { callOff(); }
+
+int Deadline::arm(int exitCode, std::chrono::milliseconds time, std::function<void()> lastWord) {
+    if (m_watch)
+        return exitCode;
+    auto watch = std::make_shared<Watch>();
+    try {
+        std::thread([watch, exitCode, time, lastWord = std::move(lastWord)] {
+            std::unique_lock lock(watch->lock);
+            if (watch->calledOff.wait_for(lock, time, [&] { return watch->off; }))
+                return;
+            if (lastWord)
+                lastWord();
+            // Whatever holds the process up holds locks that an orderly exit would need.
+            std::_Exit(exitCode);
+        }).detach();
+        m_watch = std::move(watch);
+    } catch (const std::system_error&) {
+        // Without a watch the stretch runs unbounded, as it would have anyway.
+    }
+    return exitCode;
+}
+
+void Deadline::callOff() {
+    if (!m_watch)
+        return;
+    {
+        const std::lock_guard lock(m_watch->lock);
+        m_watch->off = true;
+    }
+    m_watch->calledOff.notify_one();
+    m_watch.reset();
+}
+
+} // namespace app

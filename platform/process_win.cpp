@@ -1,0 +1,17 @@
+#include "platform/process.h"
+
+#include <cstdio>
+
+namespace platform {
+
+void writeToTerminal(const QByteArray& text) {
+    std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stderr);
+    std::fflush(stderr);
+}
+
+int openFileLimit(int wanted) { return wanted; }
+
+ErrorOutputHold::ErrorOutputHold() = default;
+ErrorOutputHold::~ErrorOutputHold() = default;
+
+} // namespace platform

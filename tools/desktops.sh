@@ -1,0 +1,127 @@
+#!/bin/sh
+# Tries the program under KDE's compositor (KWin, as a Wayland client and through its
+# XWayland) and sway's (as a Wayland client), each nested as a window on a private Xvfb
+# from tests/xserver.sh, so that real X input reaches it through the compositor. Runs the
+# Wayland test's cases that hold whoever draws the title bar (a first click arrives,
+# counting, Help, the end from the menu within 2 s with exit code 0) and, through
+# XWayland, checks that the main window's frame is centred (within 2 px). One line per
+# compositor, and the test's own output above it.
+# Usage: tools/desktops.sh BUILD_DIR [kwin] [kwin-x11] [sway]   (default: all three)
+# Exit code 1 when any check failed. The suite runs it as test_kwin and test_sway.
+# KWin runs from a plain copy of kwin_wayland, whose file capability a container refuses;
+# sway refuses root, so as root it runs as $ZELVAN_SWAY_USER (default nobody).
+set -e
+here=$(cd "$(dirname "$0")" && pwd)
+
+if [ "$1" = "--inside" ]; then
+  # Run by xserver.sh: $2 the compositor, $3 the build.
+  which=$2
+  build=$3
+  export ZELVAN_OUTER="$DISPLAY" ZELVAN_BUILD="$build" ZELVAN_WHICH="$which"
+  mkdir -p "$ZELVAN_X_DIR/home"
+  # Each compositor's window is smaller than the X screen; its X11 backend learns where
+  # the pointer is when the pointer enters its window, so the pointer starts outside.
+  xdotool mousemove 1150 860
+  case "$which" in
+  kwin | kwin-x11)
+    cp /usr/bin/kwin_wayland "$ZELVAN_X_DIR/kwin_wayland"
+    xwayland=""
+    [ "$which" = kwin-x11 ] && xwayland=--xwayland
+    # The check runs as KWin's session, which is given KWin's sockets.
+    # shellcheck disable=SC2086 # empty or one option
+    HOME="$ZELVAN_X_DIR/home" KWIN_COMPOSE=Q "$ZELVAN_X_DIR/kwin_wayland" --x11-display "$DISPLAY" \
+      --socket zelvan-kwin --width 1024 --height 768 --no-lockscreen --no-global-shortcuts \
+      $xwayland --exit-with-session "sh $here/desktops.sh --session" \
+      >"$ZELVAN_X_DIR/compositor.log" 2>&1 || true
+    ;;
+  sway)
+    runtime="$ZELVAN_X_DIR/sway"
+    mkdir -m 0700 "$runtime"
+    : >"$ZELVAN_X_DIR/sway.conf"
+    chmod 755 "$ZELVAN_X_DIR"
+    chmod 644 "$ZELVAN_X_DIR/sway.conf"
+    as_user=""
+    if [ "$(id -u)" = 0 ]; then
+      user=${ZELVAN_SWAY_USER:-nobody}
+      chown "$user" "$runtime"
+      as_user="setpriv --reuid=$user --regid=$(id -g "$user") --clear-groups"
+    fi
+    # shellcheck disable=SC2086 # empty or a command
+    $as_user env HOME="$runtime" XDG_RUNTIME_DIR="$runtime" WLR_BACKENDS=x11 \
+      WLR_RENDERER=pixman WLR_X11_OUTPUTS=1 sway -c "$ZELVAN_X_DIR/sway.conf" \
+      >"$ZELVAN_X_DIR/compositor.log" 2>&1 &
+    sway=$!
+    tries=0
+    until [ -S "$runtime/wayland-1" ]; do
+      tries=$((tries + 1))
+      [ "$tries" -le 100 ] || break
+      sleep 0.1
+    done
+    WAYLAND_DISPLAY="$runtime/wayland-1" sh "$here/desktops.sh" --session || true
+    kill "$sway" 2>/dev/null || true
+    wait "$sway" 2>/dev/null || true
+    ;;
+  esac
+  if [ ! -e "$ZELVAN_X_DIR/result" ]; then
+    tail -n 20 "$ZELVAN_X_DIR/compositor.log" >&2
+    echo "$which: the compositor did not come up" >"$ZELVAN_X_DIR/result"
+  fi
+  [ ! -e "$ZELVAN_X_DIR/test.log" ] || grep -vE '^(PASS|Config|\*\*\*)' "$ZELVAN_X_DIR/test.log" >&2
+  cat "$ZELVAN_X_DIR/result"
+  exit 0
+fi
+
+if [ "$1" = "--session" ]; then
+  # Inside the compositor's session: WAYLAND_DISPLAY is its socket and, with XWayland,
+  # DISPLAY its X server.
+  xwayland="$DISPLAY"
+  export DISPLAY="$ZELVAN_OUTER"
+  sleep 2
+  xdotool mousemove 1150 860 sleep 0.2 mousemove 512 700 sleep 0.2
+  platform=wayland
+  [ "$ZELVAN_WHICH" = kwin-x11 ] && platform=xcb
+  placement=""
+  if [ "$platform" = xcb ]; then
+    # Where the main window lands: its frame's centre against the screen's.
+    DISPLAY="$xwayland" QT_QPA_PLATFORM=xcb "$ZELVAN_BUILD/app/zelvan" &
+    program=$!
+    window=$(DISPLAY="$xwayland" xdotool search --sync --onlyvisible --name '^Zelvan$' | head -n 1)
+    sleep 1
+    placement=$(DISPLAY="$xwayland" sh -c "
+      eval \$(xdotool getwindowgeometry --shell $window)
+      extents=\$(xprop -id $window _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+      set -- \$extents 0 0 0 0
+      cx=\$((X - \$1 + (\$1 + WIDTH + \$2) / 2)); cy=\$((Y - \$3 + (\$3 + HEIGHT + \$4) / 2))
+      root=\$(xdotool getdisplaygeometry)
+      w=\${root% *}; h=\${root#* }
+      dx=\$((cx - w / 2)); dy=\$((cy - h / 2))
+      where=centred
+      [ \${dx#-} -le 2 ] && [ \${dy#-} -le 2 ] || where='NOT centred'
+      echo \"client at \$X,\$Y, frame centre \$cx,\$cy on a \$w x \$h screen: \$where\"")
+    kill "$program"
+    wait "$program" 2>/dev/null || true
+  fi
+  status=passed
+  case "$placement" in *NOT*) status=failed ;; esac
+  # In again from outside, now that nothing is under the pointer.
+  xdotool mousemove 1150 860 sleep 0.2 mousemove 512 700 sleep 0.2
+  ZELVAN_PROGRAM="$ZELVAN_BUILD/app/zelvan" ZELVAN_WAYLAND_DISPLAY="$WAYLAND_DISPLAY" \
+    ZELVAN_RUNTIME_DIR="$XDG_RUNTIME_DIR" ZELVAN_PLATFORM=$platform ZELVAN_XWAYLAND="$xwayland" \
+    ZELVAN_TITLE_BAR=compositor QT_QPA_PLATFORM=xcb "$ZELVAN_BUILD/tests/test_wayland" \
+    countsRealClicks helpOpensAndCloses closedFromItsMenu \
+    >"$ZELVAN_X_DIR/test.log" 2>&1 || status=failed
+  echo "$ZELVAN_WHICH ($platform): first click, counting, Help, end from the menu: $status${placement:+; $placement}" \
+    >"$ZELVAN_X_DIR/result"
+  exit 0
+fi
+
+build=$(cd "${1:?usage: desktops.sh BUILD_DIR [kwin] [kwin-x11] [sway]}" && pwd)
+shift
+[ $# -gt 0 ] || set -- kwin kwin-x11 sway
+failed=0
+for which in "$@"; do
+  line=$(sh "$here/../tests/xserver.sh" --bus --screen 1152x864 -- sh "$here/desktops.sh" --inside "$which" "$build")
+  echo "$line"
+  case "$line" in *": passed"*) ;; *) failed=1 ;; esac
+done
+exit "$failed"
