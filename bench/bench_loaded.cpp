@@ -287,6 +287,78 @@ private:
 
 } // namespace
 
+// What the display should have shown, against what it showed: the steady rate, or what
+// the gate got by when each press really went out, for a source that went out late (even
+// a real-time thread here can wake up to 100 ms late), where the gates end. A press within
+// 8 ms of a gate's end may count on either side; a sample up to 400 ms after a gate's end
+// may still show the gate before (the program may be stopped at the end). A count below
+// the gate before shows blank. A source at normal priority may also note its sending
+// late, which is why the steady rate is always right.
+struct Verdict {
+    int right = 0;
+    int lateSent = 0;
+    double latestMs = 0;
+    int unevenGates = 0;
+};
+
+Verdict judge(std::int64_t gateEnd, const std::vector<std::int64_t>& sent,
+              const std::vector<std::pair<std::int64_t, std::string>>& taken, std::int64_t period) {
+    constexpr std::int64_t second = 1000000000LL, margin = 8000000, stale = 400000000;
+    Verdict v;
+    if (sent.empty() || taken.empty())
+        return v;
+    const auto gateOf = [&](std::int64_t t) {
+        return t >= gateEnd ? (t - gateEnd) / second : -1 - (gateEnd - t - 1) / second;
+    };
+    std::map<std::int64_t, std::pair<int, int>> counts; // gate: fewest, most presses
+    const std::int64_t start = sent.front();
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        const std::int64_t t = sent[i];
+        const double lateMs = double(t - (start + std::int64_t(i) * period)) / 1e6;
+        if (lateMs > 5)
+            ++v.lateSent;
+        v.latestMs = std::max(v.latestMs, lateMs);
+        const std::int64_t g = gateOf(t), into = (t - gateEnd) - g * second;
+        if (into < margin) {
+            ++counts[g].second;
+            ++counts[g - 1].second;
+        } else if (second - into < margin) {
+            ++counts[g].second;
+            ++counts[g + 1].second;
+        } else {
+            ++counts[g].first;
+            ++counts[g].second;
+        }
+    }
+    const auto text = [](int n) {
+        n %= 100;
+        return std::string(1, n >= 10 ? char('0' + n / 10) : ' ') + char('0' + n % 10);
+    };
+    const auto shows = [&](std::int64_t g, const std::string& shown) {
+        const auto it = counts.find(g), before = counts.find(g - 1);
+        if (it == counts.end())
+            return false;
+        const auto [fewest, most] = it->second;
+        for (int n = fewest; n <= most; ++n)
+            if (text(n) == shown)
+                return true;
+        return shown == "  " && before != counts.end() && fewest < before->second.second;
+    };
+    const std::int64_t rate = second / period;
+    for (std::int64_t g = gateOf(taken.front().first) - 1; g < gateOf(taken.back().first); ++g) {
+        const auto it = counts.find(g);
+        if (it == counts.end() || it->second.first != rate || it->second.second != rate)
+            ++v.unevenGates;
+    }
+    for (const auto& [at, shown] : taken) {
+        const std::int64_t g = gateOf(at) - 1; // the last gate that ended
+        if (shown == text(int(rate)) || shows(g, shown) ||
+            (at - gateEnd - (g + 1) * second < stale && shows(g - 1, shown)))
+            ++v.right;
+    }
+    return v;
+}
+
 int main(int argc, char** argv) {
     const bool brief = bench::shortRun(argc, argv);
     Options o;
@@ -335,7 +407,10 @@ int main(int argc, char** argv) {
     }
     const QPoint cells = field + QPoint(8 + 8 + 40, -56 + 8); // tens and units cells
 
-    // Nothing is concluded from the display until three clicks are seen to count.
+    // Nothing is concluded from the display until three clicks are seen to count. The
+    // moment a new reading shows is a gate's end or a little after it: the earliest of four
+    // such moments, each with one click more in the gate, gives the gates' phase.
+    std::int64_t gateEnd = 0;
     {
         Screen input(display);
         input.fake(XCB_MOTION_NOTIFY, 0, field.x() + 60, field.y() + 20);
@@ -350,9 +425,10 @@ int main(int argc, char** argv) {
         };
         std::string shown = before;
         while (!counted(shown) && bench::msSince(clicked) < 3000) {
-            usleep(20000);
+            usleep(2000);
             shown = screen.readCells(cells);
         }
+        gateEnd = monotonicNs() - 2000000;
         if (!counted(shown)) {
             std::fprintf(stderr,
                          "bench_loaded: input does not reach the program (three clicks, the "
@@ -360,6 +436,26 @@ int main(int argc, char** argv) {
                          before.c_str(), shown.c_str());
             return finish(2);
         }
+        std::int64_t earliest = 0, last = gateEnd;
+        for (int clicks = 4; clicks <= 6; ++clicks) {
+            sleepUntil(last + 500000000);
+            for (int i = 0; i < clicks; ++i) {
+                input.fake(XCB_BUTTON_PRESS, 1);
+                input.fake(XCB_BUTTON_RELEASE, 1);
+            }
+            const std::string wanted = " " + std::to_string(clicks);
+            const std::int64_t limit = last + 3000000000LL;
+            while (screen.readCells(cells) != wanted && monotonicNs() < limit)
+                usleep(2000);
+            last = monotonicNs() - 2000000;
+            std::int64_t off = (last - gateEnd) % 1000000000LL;
+            if (off > 500000000)
+                off -= 1000000000LL;
+            earliest = std::min(earliest, off);
+        }
+        gateEnd += earliest;
+        std::printf("the gates' phase from four readings, the first %.1f ms after the earliest\n",
+                    double(-earliest) / 1e6);
     }
 
     for (int i = 0; i < o.busy; ++i)
@@ -382,21 +478,30 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     std::atomic<bool> running{true};
+    // The presses fall half a period away from the gates' ends, so that only a source that
+    // goes out late moves one across; when it does, the gate it crossed into counts it,
+    // and so must the program. Each press's real sending time is kept.
+    const std::int64_t period = 1000000000LL / o.rate;
+    std::int64_t start = gateEnd + period / 2;
+    while (start < monotonicNs() + 100000000)
+        start += 1000000000LL;
+    std::vector<std::int64_t> sent(std::size_t(o.seconds + 10) * std::size_t(o.rate) + 64);
+    std::atomic<std::size_t> sentCount{0};
     std::thread source([&] {
         realTime(30);
         Screen input(display);
         input.fake(XCB_MOTION_NOTIFY, 0, field.x() + 60, field.y() + 20);
-        const std::int64_t period = 1000000000LL / o.rate;
-        const std::int64_t start = monotonicNs() + 100000000;
         const std::int64_t ahead = (3 + o.seconds / 2) * std::int64_t(o.rate);
-        for (std::int64_t i = 0; running; ++i) {
+        for (std::int64_t i = 0; running && std::size_t(i) < sent.size(); ++i) {
             sleepUntil(start + i * period);
             if (o.aheadMs > 0 && i == ahead) {
                 sendClickAhead(display, field.x() + 60, field.y() + 20, o.aheadMs);
-                continue;
+            } else {
+                input.fake(XCB_BUTTON_PRESS, 1);
+                input.fake(XCB_BUTTON_RELEASE, 1);
             }
-            input.fake(XCB_BUTTON_PRESS, 1);
-            input.fake(XCB_BUTTON_RELEASE, 1);
+            sent[std::size_t(i)] = monotonicNs();
+            sentCount = std::size_t(i) + 1;
         }
     });
     std::thread stopper;
@@ -417,9 +522,12 @@ int main(int argc, char** argv) {
     std::map<std::string, int> seen;
     const std::int64_t first = monotonicNs() + 3000000000LL;
     const int samples = o.seconds * 20;
+    std::vector<std::pair<std::int64_t, std::string>> taken;
     for (int i = 0; i < samples; ++i) {
         sleepUntil(first + std::int64_t(i) * 50000000);
-        ++seen[screen.readCells(cells)];
+        const std::int64_t at = monotonicNs();
+        taken.emplace_back(at, screen.readCells(cells));
+        ++seen[taken.back().second];
     }
     running = false;
     source.join();
@@ -427,10 +535,17 @@ int main(int argc, char** argv) {
         stopper.join();
     finish(0);
 
-    const int right = seen[wanted];
+    const Verdict verdict = judge(
+        gateEnd, std::vector<std::int64_t>(sent.begin(), sent.begin() + long(sentCount.load())),
+        taken, period);
+    const int right = verdict.right;
     const double share = 100.0 * right / samples;
     std::printf("%d samples, one every 50 ms: \"%s\" in %d = %.1f %%\n", samples, wanted.c_str(),
-                right, share);
+                seen[wanted], 100.0 * seen[wanted] / samples);
+    std::printf("the source sent %d of its presses more than 5 ms late (the latest %.1f ms); "
+                "%d gates got other than %d presses\n",
+                verdict.lateSent, verdict.latestMs, verdict.unevenGates, o.rate);
+    std::printf("samples showing the rate or what their gate got: %d = %.1f %%\n", right, share);
     std::printf("readings seen:");
     for (const auto& [text, n] : seen)
         if (n)
