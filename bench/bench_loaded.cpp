@@ -16,6 +16,7 @@
 // (XSendEvent), stamped MS ahead of the server's clock. The presses the program logged as
 // late (after their gate had closed) are counted.
 #include "benchutil.h"
+#include "xscreen.h"
 #include "xserver.h"
 
 #include "displaycell.h"
@@ -131,44 +132,10 @@ pid_t busyLoop(Arrangement a) {
     }
 }
 
-class Screen {
+// The benchmarks' screen, and the meter's two reading cells read from it.
+class Screen : public bench::XScreen {
 public:
-    explicit Screen(const std::string& display) {
-        m_c = xcb_connect(display.c_str(), nullptr);
-        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
-    }
-    ~Screen() { xcb_disconnect(m_c); }
-    bool ok() const { return !xcb_connection_has_error(m_c); }
-
-    QImage grab(int x, int y, int w, int h) const {
-        xcb_get_image_reply_t* r = xcb_get_image_reply(
-            m_c,
-            xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, std::int16_t(x), std::int16_t(y),
-                          std::uint16_t(w), std::uint16_t(h), ~0u),
-            nullptr);
-        if (!r)
-            return {};
-        const QImage image =
-            QImage(xcb_get_image_data(r), w, h, w * 4, QImage::Format_RGB32).copy();
-        std::free(r);
-        return image;
-    }
-
-    // The target field's top-left corner: its frame's top edge is a run of 205 cyan pixels
-    // two pixels in from the corner.
-    QPoint findTargetField() const {
-        const QImage screen = grab(0, 0, 1024, 768);
-        for (int y = 0; y < screen.height(); ++y) {
-            const auto* line = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
-            int run = 0;
-            for (int x = 0; x < screen.width(); ++x) {
-                run = (line[x] & 0xFFFFFF) == 0x00FFFF ? run + 1 : 0;
-                if (run == 205)
-                    return QPoint(x - 204 - 2, y - 2);
-            }
-        }
-        return QPoint(-1, -1);
-    }
+    using XScreen::XScreen;
 
     // The tens and units cells as text, "??" when they cannot be read.
     std::string readCells(QPoint cells) const {
@@ -176,16 +143,6 @@ public:
         return (readCell(pair.copy(0, 0, 16, 22)) + readCell(pair.copy(20, 0, 16, 22)))
             .toStdString();
     }
-
-    void fake(std::uint8_t type, std::uint8_t detail, int x = 0, int y = 0) {
-        xcb_test_fake_input(m_c, type, detail, XCB_CURRENT_TIME, m_root, std::int16_t(x),
-                            std::int16_t(y), 0);
-        xcb_flush(m_c);
-    }
-
-private:
-    xcb_connection_t* m_c;
-    xcb_window_t m_root;
 };
 
 // The X server's time now: the stamp of the notice that a property change on a window
