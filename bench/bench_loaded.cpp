@@ -4,17 +4,18 @@
 // samples that show the right count. What is measured is the program, so the program must
 // be the starved one: where the system allows real-time priority (as root), the X server,
 // the pulse source and the sampler run at it, the program and the loops at normal
-// priority; where it does not (a normal user), the program and the loops run at the
-// lowest priority a user may set (SCHED_IDLE, else nice 19) and the rest at normal. The
-// output names the arrangement that ran. Before measuring, three clicks must show on the
-// display, or the run stops with one line.
+// priority; where it does not (a normal user), the program (once the load starts) and the
+// loops run at the lowest priority a user may set (SCHED_IDLE, else nice 19) and the rest
+// at normal. The output names the arrangement that ran. Before measuring, three clicks
+// must show on the display, or the run stops with one line.
 //   ./build-release/bench/bench_loaded [--rate HZ] [--busy N] [--seconds S]
 //       [--stop MS --every MS] [--require PERCENT] [--program PATH] [--short]
 // --stop stops the program (SIGSTOP) for MS every --every ms, then lets it go on
 // (SIGCONT); --require makes the run fail below that share of right samples. --ahead MS
 // sends one press of the train, in the middle of the run, as another client could
 // (XSendEvent), stamped MS ahead of the server's clock. The presses the program logged as
-// late (after their gate had closed) are counted.
+// late (after their gate had closed) are counted. Each press is judged by the time the X
+// server gave it, read back through XInput 2, which is the time the program goes by.
 #include "benchutil.h"
 #include "xscreen.h"
 #include "xserver.h"
@@ -24,12 +25,16 @@
 #include <QImage>
 
 #include <xcb/xcb.h>
+#include <xcb/xinput.h>
 #include <xcb/xtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -37,6 +42,7 @@
 #include <atomic>
 #include <cerrno>
 #include <map>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -83,14 +89,28 @@ bool realTime(int priority) {
 // or at the bottom beside helpers at normal priority.
 enum class Arrangement { RealTime, Lowest };
 
-// Called in a child: drops real-time priority, or goes to the lowest priority there is.
-void lower(Arrangement a) {
+// Drops thread `tid` (0: the caller) from real-time priority, or sends it to the lowest
+// priority there is.
+void lower(Arrangement a, pid_t tid = 0) {
     sched_param p{};
     if (a == Arrangement::RealTime) {
-        sched_setscheduler(0, SCHED_OTHER, &p);
-    } else if (sched_setscheduler(0, SCHED_IDLE, &p) != 0) {
-        errno = 0;
-        (void)nice(19);
+        sched_setscheduler(tid, SCHED_OTHER, &p);
+    } else if (sched_setscheduler(tid, SCHED_IDLE, &p) != 0 &&
+               setpriority(PRIO_PROCESS, id_t(tid), 19) != 0) {
+        std::perror("bench_loaded: setpriority");
+    }
+}
+
+// Every thread of a running process, for a program that starts at normal priority (so
+// that whatever else the machine runs cannot hold it back before the measuring) and goes
+// to the lowest when the load starts; the threads it makes later inherit that.
+void lowerProcess(pid_t pid, Arrangement a) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    if (DIR* dir = opendir(tasks.c_str())) {
+        while (const dirent* entry = readdir(dir))
+            if (const pid_t tid = pid_t(std::atoi(entry->d_name)); tid > 0)
+                lower(a, tid);
+        closedir(dir);
     }
 }
 
@@ -110,7 +130,8 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& display, Ar
     const pid_t pid = fork();
     if (pid != 0)
         return pid;
-    lower(a);
+    if (a == Arrangement::RealTime)
+        lower(a);
     if (!display.empty()) {
         setenv("DISPLAY", display.c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -204,6 +225,83 @@ void sendClickAhead(const std::string& display, int x, int y, int aheadMs) {
     xcb_disconnect(c);
 }
 
+// When the X server says each press of the train happened: the times of the raw button
+// presses it reports to every client that asks (XInput 2), which are the times the program
+// sees on its own presses. A server held up (it runs beside the loop, and a virtual
+// machine may pause it) stamps a press later than the source sent it, and the program
+// rightly goes by the stamp. Stamps are put on the monotonic clock by the smallest lag
+// between stamp and receipt, as this listener is never the starved one.
+class PressStamps {
+public:
+    explicit PressStamps(const std::string& display) : m_c(xcb_connect(display.c_str(), nullptr)) {
+        if (xcb_connection_has_error(m_c))
+            return;
+        const xcb_query_extension_reply_t* xi = xcb_get_extension_data(m_c, &xcb_input_id);
+        if (!xi || !xi->present)
+            return;
+        m_opcode = xi->major_opcode;
+        std::free(
+            xcb_input_xi_query_version_reply(m_c, xcb_input_xi_query_version(m_c, 2, 2), nullptr));
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root;
+        struct {
+            xcb_input_event_mask_t head;
+            std::uint32_t mask;
+        } select{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS};
+        xcb_input_xi_select_events(m_c, root, 1, &select.head);
+        xcb_flush(m_c);
+        m_thread = std::thread([this] { listen(); });
+    }
+    ~PressStamps() {
+        if (m_thread.joinable()) {
+            xcb_shutdown(m_c);
+            m_thread.join();
+        }
+        xcb_disconnect(m_c);
+    }
+    PressStamps(const PressStamps&) = delete;
+    PressStamps& operator=(const PressStamps&) = delete;
+
+    // The stamps so far on the monotonic clock, in ns; empty without XInput 2.
+    std::vector<std::int64_t> taken() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<std::int64_t> out;
+        for (std::int64_t ms : m_ms)
+            out.push_back((ms + m_offsetMs) * 1000000 + 500000);
+        return out;
+    }
+
+private:
+    void xcb_shutdown(xcb_connection_t* c) { shutdown(xcb_get_file_descriptor(c), SHUT_RDWR); }
+
+    void listen() {
+        std::int64_t last = -1;
+        while (xcb_generic_event_t* e = xcb_wait_for_event(m_c)) {
+            const auto* ge = reinterpret_cast<const xcb_ge_generic_event_t*>(e);
+            if ((e->response_type & 0x7f) == XCB_GE_GENERIC && ge->extension == m_opcode &&
+                ge->event_type == XCB_INPUT_RAW_BUTTON_PRESS) {
+                const std::int64_t received = monotonicNs() / 1000000;
+                const auto stamp =
+                    reinterpret_cast<const xcb_input_raw_button_press_event_t*>(e)->time;
+                std::lock_guard<std::mutex> lock(m_mutex);
+                // Unwrapped against the last, as the server's clock wraps at 32 bits.
+                const std::int64_t ms =
+                    last < 0 ? stamp : last + std::int32_t(stamp - std::uint32_t(last));
+                last = ms;
+                m_ms.push_back(ms);
+                m_offsetMs = m_ms.size() == 1 ? received - ms : std::min(m_offsetMs, received - ms);
+            }
+            std::free(e);
+        }
+    }
+
+    xcb_connection_t* m_c;
+    std::uint8_t m_opcode = 0;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::vector<std::int64_t> m_ms;
+    std::int64_t m_offsetMs = 0;
+};
+
 // What the program logs of late presses goes to a file of its own: the program's standard
 // error is pointed at it while it is started.
 class LateLog {
@@ -217,7 +315,9 @@ public:
     LateLog& operator=(const LateLog&) = delete;
 
     template <class Start> pid_t start(Start&& start) {
+        // Qt sends its messages to the journal when standard error is not a terminal.
         setenv("QT_LOGGING_RULES", "zelvan.gate.debug=true", 1);
+        setenv("QT_FORCE_STDERR_LOGGING", "1", 1);
         const int saved = dup(2);
         if (m_file)
             dup2(fileno(m_file), 2);
@@ -225,6 +325,7 @@ public:
         dup2(saved, 2);
         close(saved);
         unsetenv("QT_LOGGING_RULES");
+        unsetenv("QT_FORCE_STDERR_LOGGING");
         return pid;
     }
     int count() const {
@@ -245,8 +346,9 @@ private:
 } // namespace
 
 // What the display should have shown, against what it showed: the steady rate, or what
-// the gate got by when each press really went out, for a source that went out late (even
-// a real-time thread here can wake up to 100 ms late), where the gates end. A press within
+// the gate got by the X server's time of each press, for a source that went out late
+// (even a real-time thread here can wake up to 100 ms late) or a server that stamped it
+// late, where the gates end. A press within
 // 8 ms of a gate's end may count on either side; a sample up to 400 ms after a gate's end
 // may still show the gate before (the program may be stopped at the end). A count below
 // the gate before shows blank. A source at normal priority may also note its sending
@@ -255,14 +357,18 @@ struct Verdict {
     int right = 0;
     int lateSent = 0;
     double latestMs = 0;
+    int lateStamped = 0;
+    double latestStampMs = 0;
     int unevenGates = 0;
 };
 
+// `sent`: when each press went out; `pressed`: when the X server says it happened.
 Verdict judge(std::int64_t gateEnd, const std::vector<std::int64_t>& sent,
+              const std::vector<std::int64_t>& pressed,
               const std::vector<std::pair<std::int64_t, std::string>>& taken, std::int64_t period) {
     constexpr std::int64_t second = 1000000000LL, margin = 8000000, stale = 400000000;
     Verdict v;
-    if (sent.empty() || taken.empty())
+    if (sent.empty() || taken.empty() || pressed.size() != sent.size())
         return v;
     const auto gateOf = [&](std::int64_t t) {
         return t >= gateEnd ? (t - gateEnd) / second : -1 - (gateEnd - t - 1) / second;
@@ -275,7 +381,12 @@ Verdict judge(std::int64_t gateEnd, const std::vector<std::int64_t>& sent,
         if (lateMs > 5)
             ++v.lateSent;
         v.latestMs = std::max(v.latestMs, lateMs);
-        const std::int64_t g = gateOf(t), into = (t - gateEnd) - g * second;
+        const double stampMs = double(pressed[i] - t) / 1e6;
+        if (stampMs > 5)
+            ++v.lateStamped;
+        v.latestStampMs = std::max(v.latestStampMs, stampMs);
+        const std::int64_t at = pressed[i];
+        const std::int64_t g = gateOf(at), into = (at - gateEnd) - g * second;
         if (into < margin) {
             ++counts[g].second;
             ++counts[g - 1].second;
@@ -415,6 +526,8 @@ int main(int argc, char** argv) {
                     double(-earliest) / 1e6);
     }
 
+    if (arrangement == Arrangement::Lowest)
+        lowerProcess(program, arrangement);
     for (int i = 0; i < o.busy; ++i)
         children.push_back(busyLoop(arrangement));
 
@@ -444,14 +557,15 @@ int main(int argc, char** argv) {
         start += 1000000000LL;
     std::vector<std::int64_t> sent(std::size_t(o.seconds + 10) * std::size_t(o.rate) + 64);
     std::atomic<std::size_t> sentCount{0};
+    const std::int64_t ahead = o.aheadMs > 0 ? (3 + o.seconds / 2) * std::int64_t(o.rate) : -1;
+    PressStamps stamps(display);
     std::thread source([&] {
         realTime(30);
         Screen input(display);
         input.fake(XCB_MOTION_NOTIFY, 0, field.x() + 60, field.y() + 20);
-        const std::int64_t ahead = (3 + o.seconds / 2) * std::int64_t(o.rate);
         for (std::int64_t i = 0; running && std::size_t(i) < sent.size(); ++i) {
             sleepUntil(start + i * period);
-            if (o.aheadMs > 0 && i == ahead) {
+            if (i == ahead) {
                 sendClickAhead(display, field.x() + 60, field.y() + 20, o.aheadMs);
             } else {
                 input.fake(XCB_BUTTON_PRESS, 1);
@@ -491,17 +605,25 @@ int main(int argc, char** argv) {
     if (stopper.joinable())
         stopper.join();
     finish(0);
+    // Each press at the time the X server gave it; the one sent as another client would
+    // has no raw press, nor has a press the server had not reported yet.
+    const std::vector<std::int64_t> sentTimes(sent.begin(), sent.begin() + long(sentCount.load()));
+    std::vector<std::int64_t> pressed = sentTimes;
+    const std::vector<std::int64_t> stamped = stamps.taken();
+    for (std::size_t i = 0, j = 0; i < pressed.size() && j < stamped.size(); ++i)
+        if (std::int64_t(i) != ahead)
+            pressed[i] = stamped[j++];
 
-    const Verdict verdict = judge(
-        gateEnd, std::vector<std::int64_t>(sent.begin(), sent.begin() + long(sentCount.load())),
-        taken, period);
+    const Verdict verdict = judge(gateEnd, sentTimes, pressed, taken, period);
     const int right = verdict.right;
     const double share = 100.0 * right / samples;
     std::printf("%d samples, one every 50 ms: \"%s\" in %d = %.1f %%\n", samples, wanted.c_str(),
                 seen[wanted], 100.0 * seen[wanted] / samples);
     std::printf("the source sent %d of its presses more than 5 ms late (the latest %.1f ms); "
-                "%d gates got other than %d presses\n",
-                verdict.lateSent, verdict.latestMs, verdict.unevenGates, o.rate);
+                "the X server stamped %d of %zu more than 5 ms after they were sent (the latest "
+                "%.1f ms); %d gates got other than %d presses\n",
+                verdict.lateSent, verdict.latestMs, verdict.lateStamped, stamped.size(),
+                verdict.latestStampMs, verdict.unevenGates, o.rate);
     std::printf("samples showing the rate or what their gate got: %d = %.1f %%\n", right, share);
     std::printf("readings seen:");
     for (const auto& [text, n] : seen)

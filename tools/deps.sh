@@ -41,8 +41,9 @@ TEST_PKGS="$TEST_PKGS orca speech-dispatcher speech-dispatcher-espeak-ng espeak-
 TEST_PKGS="$TEST_PKGS pulseaudio"
 # The start-up benchmark: watching windows over X for their first frame.
 TEST_PKGS="$TEST_PKGS libxcb-damage0-dev"
-# The loaded-machine benchmark and test: a pulse train clicked through XTest.
-TEST_PKGS="$TEST_PKGS libxcb-xtest0-dev"
+# The loaded-machine benchmark and test: a pulse train clicked through XTest, and the X
+# server's own times of its presses read back through XInput 2.
+TEST_PKGS="$TEST_PKGS libxcb-xtest0-dev libxcb-xinput-dev"
 # The start-up failure test: the launcher that would start a session bus for the display.
 TEST_PKGS="$TEST_PKGS dbus-x11"
 # The suite runs a second time in Polish, the interface's language. (Tests that need
