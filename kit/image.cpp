@@ -7,10 +7,13 @@ namespace kit {
 
 Image::Image(QWidget* parent) : QWidget(parent) {}
 
+// The same picture again is not drawn again, which would only wake the window system.
 void Image::setPicture(const QImage& picture, const QString& shows) {
+    const bool same = picture == m_picture;
     m_picture = picture;
     m_shows = shows;
-    update();
+    if (!same)
+        update();
     emit pictureChanged();
 }
 

@@ -1,8 +1,9 @@
 // Asks the window system to confirm that every input event it had sent before the ask has
 // reached the program, and reports the answer with the window system's own time at the
-// ask. On X11 (inputfence_x11.cpp) a property change on a small window of our own makes
-// the round trip: events and replies on one connection arrive in order, and the notice
-// carries the server's time. Elsewhere (inputfence_win.cpp, and X11 not in use) there is
+// ask (0 when it gives none). On X11 (inputfence_x11.cpp) a property change on a small
+// window of our own makes the round trip: events and replies on one connection arrive in
+// order, and the notice carries the server's time. On Wayland (inputfence_wayland.cpp)
+// wl_display.sync does the same, without a time. Elsewhere (inputfence_win.cpp) there is
 // no such answer and `available()` is false.
 #pragma once
 

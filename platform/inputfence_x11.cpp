@@ -1,4 +1,4 @@
-#include "platform/inputfence.h"
+#include "platform/inputfence_unix.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -9,8 +9,10 @@
 
 namespace platform {
 
-struct InputFence::Impl : QAbstractNativeEventFilter {
-    Impl(xcb_connection_t* c, std::function<void(std::uint32_t)> answered)
+namespace {
+
+struct X11Fence : InputFence::Impl, QAbstractNativeEventFilter {
+    X11Fence(xcb_connection_t* c, std::function<void(std::uint32_t)> answered)
         : connection(c), answered(std::move(answered)) {
         window = xcb_generate_id(connection);
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
@@ -22,7 +24,7 @@ struct InputFence::Impl : QAbstractNativeEventFilter {
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
     // Without the application the connection has gone with it.
-    ~Impl() override {
+    ~X11Fence() override {
         if (!QCoreApplication::instance())
             return;
         QCoreApplication::instance()->removeNativeEventFilter(this);
@@ -46,31 +48,28 @@ struct InputFence::Impl : QAbstractNativeEventFilter {
         return true;
     }
 
+    void ask() override;
+
     xcb_connection_t* connection;
     xcb_window_t window = 0;
     std::function<void(std::uint32_t)> answered;
     QObject context; // queued answers go with the fence
 };
 
-InputFence::InputFence(std::function<void(std::uint32_t)> answered) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return;
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 && x11->connection())
-        m_impl = std::make_unique<Impl>(x11->connection(), std::move(answered));
+// An empty append changes nothing but still makes the server send the notice.
+void X11Fence::ask() {
+    xcb_change_property(connection, XCB_PROP_MODE_APPEND, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING,
+                        8, 0, nullptr);
+    xcb_flush(connection);
 }
 
-InputFence::~InputFence() = default;
+} // namespace
 
-bool InputFence::available() const { return m_impl != nullptr; }
-
-// An empty append changes nothing but still makes the server send the notice.
-void InputFence::ask() {
-    if (!m_impl)
-        return;
-    xcb_change_property(m_impl->connection, XCB_PROP_MODE_APPEND, m_impl->window, XCB_ATOM_WM_NAME,
-                        XCB_ATOM_STRING, 8, 0, nullptr);
-    xcb_flush(m_impl->connection);
+std::unique_ptr<InputFence::Impl> makeX11Fence(std::function<void(std::uint32_t)> answered) {
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return nullptr;
+    return std::make_unique<X11Fence>(x11->connection(), std::move(answered));
 }
 
 } // namespace platform

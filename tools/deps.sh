@@ -19,6 +19,8 @@ done
 # Building and running the program; its Wayland platform plugin.
 PKGS="cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev pkgconf"
 PKGS="$PKGS fonts-liberation qt6-wayland"
+# The input fence on Wayland: Qt's native interface and the Wayland client library.
+PKGS="$PKGS qt6-base-private-dev libwayland-dev"
 
 # What only the tests need, one concern a line.
 # X servers, a window manager and X tools for the end-to-end tests; the locales.
