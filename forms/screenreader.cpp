@@ -11,8 +11,11 @@
 #include "meter/spoken.h"
 #include "platform/speech.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTimer>
@@ -78,7 +81,9 @@ public:
           m_voice(new platform::Voice(this)) {
         m_pointerCheck.setSingleShot(true);
         connect(&m_pointerCheck, &QTimer::timeout, this, &Announcer::pointerSettled);
-        form.Image14->installEventFilter(this);
+        // The field's crossings, and presses anywhere in the program (an open menu's
+        // included), which tell of a signal.
+        qApp->installEventFilter(this);
         // The answer takes a moment; the first words should not wait for it.
         kit::whileAssistiveTechnology(this, [this](bool listening) {
             if (listening)
@@ -108,27 +113,51 @@ public:
         m_last = aloud;
     }
 
+    // A range command; said once its menu, if any, has said it was the way.
     void rangeChosen() {
-        const meter::RangeSpec& range = selectedRange(m_form);
-        say(QStringLiteral("Zakres %1, rozdzielczość %2")
-                .arg(QString::fromUtf8(range.caption), spokenResolution(range.resolution)),
-            News::Range);
         // The display shows the same count in the new unit at once; the next reading
         // spoken is the next that differs from it, so the range is not cut short.
         m_last = QString::fromStdString(meter::ReadingAloud(DisplayShows(m_form)));
+        if (m_rangePending)
+            return;
+        m_rangePending = true;
+        QMetaObject::invokeMethod(this, &Announcer::rangeShown, Qt::QueuedConnection);
+    }
+    void rangeChosenFromMenu() { m_fromMenu = true; }
+
+    void rangeShown() {
+        m_rangePending = false;
+        const bool fromMenu = std::exchange(m_fromMenu, false);
+        const meter::RangeSpec& range = selectedRange(m_form);
+        const QString resolution = spokenResolution(range.resolution);
+        // When a menu closes, the screen reader presents the field again, whose
+        // description names the range: only the resolution is news then, unless pulses
+        // are arriving, as the screen reader stops its speech at every press.
+        const bool signal = m_sincePress.isValid() && m_sincePress.elapsed() < kSignalGapMs;
+        if (fromMenu && !signal && m_voice->screenReaderOn())
+            say(QStringLiteral("Rozdzielczość %1").arg(resolution), News::Range);
+        else
+            say(QStringLiteral("Zakres %1, rozdzielczość %2")
+                    .arg(QString::fromUtf8(range.caption), resolution),
+                News::Range);
     }
 
 protected:
     // The pointer crossed the field's edge, or a window or list came over it; a moment
     // later, where it rests is news if that differs from what was said last.
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Enter || event->type() == QEvent::Leave)
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress)
+            m_sincePress.start();
+        else if (watched == m_form.Image14 &&
+                 (event->type() == QEvent::Enter || event->type() == QEvent::Leave))
             m_pointerCheck.start(kPointerSettleMs);
         return false;
     }
 
 private:
     static constexpr int kPointerSettleMs = 250;
+    // Presses closer together than this are a signal.
+    static constexpr int kSignalGapMs = 1500;
 
     void pointerSettled() {
         const QWidget* field = m_form.Image14;
@@ -155,6 +184,9 @@ private:
     // A start with no presses is silent: its first reading is the one a user expects.
     QString m_last = QStringLiteral("0 Hz");
     bool m_pending = false;
+    bool m_rangePending = false;
+    bool m_fromMenu = false;
+    QElapsedTimer m_sincePress;
 };
 
 } // namespace
@@ -182,6 +214,8 @@ void MakeMainWindowAccessible(TForm1& form) {
                          &Announcer::rangeChosen);
     for (QAction* item : form.Zakres1->actions())
         QObject::connect(item, &QAction::triggered, announcer, &Announcer::rangeChosen);
+    // Emitted after the item's own signal, and only when the menu was the way.
+    QObject::connect(form.Zakres1, &QMenu::triggered, announcer, &Announcer::rangeChosenFromMenu);
 
     // A screen reader presents the object with the focus, and repeats it when asked
     // where the user is; the field tells where the pointer goes.

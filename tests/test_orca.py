@@ -7,7 +7,10 @@ orca.sh, which gives it a desktop of its own.
 Checked: the target field's name and description at start-up and on "where am I", with the
 reading and range; the pointer routed onto the field by Orca's own command, and its leaving,
 said; each new reading said once within its gate, a repeat not said, the blank gate in a
-word; a range choice said once with its resolution from the toolbar, the menu and its keys;
+word; a range choice said once with its resolution from the toolbar, the menu and its keys
+(after a menu with no signal Orca says the range as it presents the field again, and the
+program only the resolution; with the signal running, the presses cut Orca short, and the
+program says both);
 a running signal, steady and changing every gate, during which a range is chosen from the
 menu and by a number key and Help is opened and closed, and no reading is cut; the Help
 text spoken on opening and read by line and by word; the About window's contents."""
@@ -302,6 +305,20 @@ def aloud(shown):
     return BLANK if figure.startswith("--") else figure
 
 
+def range_words(text):
+    """What the program says of a range command: the range and its resolution, or after a
+    menu the resolution alone."""
+    return text.startswith(("Zakres", "Rozdzielczość"))
+
+
+def ranges_said(voice_texts, orca_texts, caption):
+    """The program's words of a range command, and how often the program and Orca together
+    named that range."""
+    said = [t for t in voice_texts if range_words(t)]
+    named = sum(t.lower().count(f"zakres {caption.lower()}") for t in said + list(orca_texts))
+    return said, named
+
+
 def field_has_pointer(box):
     out = subprocess.run(["xdotool", "getmouselocation", "--shell"], capture_output=True,
                          text=True, check=True).stdout
@@ -374,7 +391,7 @@ def measuring_with_signal(speech, voice, watch):
     checks.append(("nothing of the program's cancelled by the program", voice.program_stops == [],
                    voice.program_stops))
     readings = [u for u in during if u["text"] == BLANK or u["text"].endswith("Hz")
-                and not u["text"].startswith("Zakres")]
+                and not range_words(u["text"])]
     late = []
     for u in readings:
         shown_at, shown = watch.showing(u["queued"], u["text"])
@@ -388,12 +405,12 @@ def measuring_with_signal(speech, voice, watch):
                          round(u["heard"] - shown_at, 2)))
     checks.append(("each reading heard within 0.5 s of the display showing it", late == [], late))
     repeats = [a["text"] for a, b in zip(readings, readings[1:]) if a["text"] == b["text"]
-               and not any(a["queued"] < r["queued"] < b["queued"] and r["text"].startswith("Zakres")
+               and not any(a["queued"] < r["queued"] < b["queued"] and range_words(r["text"])
                            for r in during)]
     checks.append(("a reading that stays is said once", repeats == [], repeats))
     changes = len({n for _, n in watch.shown if _ > steady_end})
     checks.append(("the count changed gate after gate in the second run", changes >= 6, changes))
-    ranges = [u["text"] for u in during if u["text"].startswith("Zakres")]
+    ranges = [u["text"] for u in during if range_words(u["text"])]
     checks.append(("ranges chosen by the menu and by keys, said with their resolutions",
                    ranges == ["Zakres 2 kHz, rozdzielczość 100 Hz",
                               "Zakres 200 kHz, rozdzielczość 10 kHz",
@@ -525,21 +542,24 @@ def main():
               got and round(got["queued"] - clicked, 2))
         time.sleep(2.5)
 
-        # The menu with arrows and Enter, then the range menu's access key.
-        for what, keys, said in [
-                ("menu 2 kHz", ["Down", "Down", "Return"], "Zakres 2 kHz, rozdzielczość 100 Hz"),
-                ("Alt+Z, M: 2 MHz", ["m"], "Zakres 2 MHz, rozdzielczość 100 kHz")]:
+        # The menu with arrows and Enter, then the range menu's access key: Orca names the
+        # range as it presents the field again, the program says the resolution, and the
+        # range is named once.
+        for what, keys, said, rng in [
+                ("menu 2 kHz", ["Down", "Down", "Return"], "Rozdzielczość 100 Hz", "2 kHz"),
+                ("Alt+Z, M: 2 MHz", ["m"], "Rozdzielczość 100 kHz", "2 MHz")]:
             voice.idle(10)
             mv = voice.mark()
+            m = speech.mark()
             press("z", "Alt_L")
             time.sleep(0.8)
             for key in keys:
                 xdo("key", key)
                 time.sleep(0.6)
-            voice.wait_for(mv, lambda t: t.startswith("Zakres"), 3)
-            time.sleep(1)
-            check(what, [t for t in voice.since(mv) if t.startswith("Zakres")] == [said],
-                  voice.since(mv))
+            voice.wait_for(mv, range_words, 3)
+            time.sleep(1.5)
+            own, named = ranges_said(voice.since(mv), speech.since(m), rng)
+            check(what, own == [said] and named == 1, (own, named, speech.since(m)[-3:]))
 
         # The signal running.
         for what, ok, got in measuring_with_signal(speech, voice, watch):
