@@ -4,6 +4,7 @@
 #include "forms/screenreader.h"
 #include "kit/connect.h"
 #include "kit/format.h"
+#include "kit/steadypopups.h"
 #include "platform/memory.h"
 
 TForm2* Form2 = nullptr;
@@ -15,6 +16,8 @@ TForm2::TForm2(QWidget* parent) : kit::Form(parent) {
     Image1->setPicture(art::programIcon());
     Button1->setFocus();
     MakeAboutWindowAccessible(*this);
+    // Pulses on a field this window came to cover must not click it.
+    kit::makeWindowSteady(this);
     kit::on(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
     FormCreate();
 }

@@ -2,6 +2,7 @@
 
 #include "forms/screenreader.h"
 #include "kit/connect.h"
+#include "kit/steadypopups.h"
 
 TForm3* Form3 = nullptr;
 
@@ -11,6 +12,8 @@ TForm3::TForm3(QWidget* parent) : kit::Form(parent) {
     setClientSize(329, 223);
     Button1->setFocus();
     MakeHelpWindowAccessible(*this);
+    // Pulses on a field this window came to cover must not click it.
+    kit::makeWindowSteady(this);
     kit::on(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
 }
 

@@ -93,6 +93,8 @@ private slots:
     void rangeAndHelpKeys();
     void listUnderRestingPointer_data();
     void listUnderRestingPointer();
+    void windowUnderRestingPointer_data();
+    void windowUnderRestingPointer();
     void failingHandlerReportsAndCarriesOn();
 
     // All three windows
@@ -511,6 +513,50 @@ void TestForms::listUnderRestingPointer() {
     QCOMPARE(Form1->N2MHz1->isChecked(), onItem && moved);
     list->hide();
     Form1->N20Hz1Click();
+}
+
+// About and Help, opened from the keyboard over a pointer that rests, take no press
+// there: About's button does not close it, Help's text does not take the focus. Once the
+// pointer has moved, presses work as ever.
+void TestForms::windowUnderRestingPointer_data() {
+    QTest::addColumn<bool>("help"); // else About
+    QTest::addColumn<bool>("moved");
+    QTest::newRow("About's button, resting") << false << false;
+    QTest::newRow("About's button, moved") << false << true;
+    QTest::newRow("Help's text, resting") << true << false;
+    QTest::newRow("Help's text, moved") << true << true;
+}
+
+void TestForms::windowUnderRestingPointer() {
+    QFETCH(bool, help);
+    QFETCH(bool, moved);
+    kit::Form* form = help ? static_cast<kit::Form*>(Form3) : static_cast<kit::Form*>(Form2);
+    QWidget* target = help ? static_cast<QWidget*>(Form3->Memo1->viewport())
+                           : static_cast<QWidget*>(Form2->Button1);
+    const auto open = [&] {
+        form->showInFront();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+    };
+    // Where the window lies, learnt by opening it once with the pointer elsewhere.
+    QCursor::setPos(form->mapToGlobal(QPoint(-50, -50)));
+    open();
+    const QPoint rest = target->mapToGlobal(target->rect().center());
+    form->hide();
+    QCursor::setPos(rest);
+    open();
+    if (help)
+        Form3->Button1->setFocus();
+    QWindow* window = form->windowHandle();
+    if (moved) {
+        QTest::mouseMove(window, window->mapFromGlobal(rest + QPoint(3, 0)));
+        QTest::mouseMove(window, window->mapFromGlobal(rest));
+    }
+    QTest::mouseClick(window, Qt::LeftButton, {}, window->mapFromGlobal(rest));
+    if (help)
+        QCOMPARE(Form3->focusWidget() == Form3->Memo1, moved);
+    else
+        QTRY_COMPARE(Form2->isVisible(), !moved);
+    form->hide();
 }
 
 void TestForms::failingHandlerReportsAndCarriesOn() {

@@ -353,8 +353,8 @@ def measuring_with_signal(speech, voice, watch):
     xdo("key", "F1")
     time.sleep(2.5)
     help_opened = visible_window("Pomoc")
-    # Help lies over the field, and the pulses go into its text, which takes the focus:
-    # its button's access key closes it from there.
+    # Help lies over the field; opened under the resting pointer it takes none of the
+    # pulses, and its button's access key closes it.
     press("o", "Alt_L")
     time.sleep(1.5)
     help_closed = not visible_window("Pomoc")
