@@ -1,7 +1,8 @@
-// Start-up and memory: the real program against a bare Qt window program, both started
-// the same way on a private Xvfb and watched from outside over X. For each start: time
-// from spawn to the window being mapped and to its first frame (the first damage to the
-// mapped window's contents), then peak resident memory (VmHWM) once it has settled.
+// Start-up and memory: the real program against a bare Qt window program (one label in an
+// otherwise empty window), both started the same way on a private Xvfb and watched from
+// outside over X. For each start: time from spawn to the window being mapped and to its
+// first frame (the first damage to the mapped window's contents), then peak resident
+// memory (VmHWM) once it has settled.
 // Then the same start-up done step by step inside a child, to show where time and memory go.
 //   ./build-release/bench/bench_startup [--runs N] [--short]
 #include "benchutil.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QWidget>
 #include <QWindow>
 
@@ -106,7 +108,9 @@ int runSteps(const std::string& which, int argc, char** argv) {
     if (which == "bare") {
         QWidget window;
         window.resize(225, 184);
-        step("window built");
+        QLabel label(QStringLiteral("Rozdzielczość:"), &window);
+        label.move(8, 8);
+        step("window built, with its label");
         untilFirstFrame(app, window);
         return 0;
     }
