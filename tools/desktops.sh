@@ -1,13 +1,15 @@
 #!/bin/sh
 # Tries the program under KDE's compositor (KWin, as a Wayland client and through its
-# XWayland) and sway's (as a Wayland client), each nested as a window on a private Xvfb
+# XWayland), through GNOME's (mutter) XWayland, and under sway's (as a Wayland client),
+# each nested as a window on a private Xvfb
 # from tests/xserver.sh, so that real X input reaches it through the compositor. Runs the
 # Wayland test's cases that hold whoever draws the title bar (a first click arrives,
 # counting, Help, the end from the menu within 2 s with exit code 0) and, through
 # XWayland, checks that the main window's frame is centred (within 2 px). One line per
 # compositor, and the test's own output above it.
-# Usage: tools/desktops.sh BUILD_DIR [kwin] [kwin-x11] [sway]   (default: all three)
-# Exit code 1 when any check failed. The suite runs it as test_kwin and test_sway.
+# Usage: tools/desktops.sh BUILD_DIR [kwin] [kwin-x11] [mutter-x11] [sway]   (default: all)
+# Exit code 1 when any check failed. The suite runs it as test_kwin, test_mutter_x11 and
+# test_sway. (mutter as a Wayland client is tests/mutter.sh, with more checks.)
 # KWin runs from a plain copy of kwin_wayland, whose file capability a container refuses;
 # sway refuses root, so as root it runs as $ZELVAN_SWAY_USER (default nobody).
 set -e
@@ -33,6 +35,32 @@ if [ "$1" = "--inside" ]; then
       --socket zelvan-kwin --width 1024 --height 768 --no-lockscreen --no-global-shortcuts \
       $xwayland --exit-with-session "sh $here/desktops.sh --session" \
       >"$ZELVAN_X_DIR/compositor.log" 2>&1 || true
+    ;;
+  mutter-x11)
+    # mutter 43 takes the first free X display numbers for its XWayland (the lock files
+    # keep other servers off them) and lets in only clients with its cookie; it names the
+    # number in its log.
+    runtime="$ZELVAN_X_DIR/mutter"
+    mkdir -m 0700 "$runtime"
+    HOME="$ZELVAN_X_DIR/home" XDG_RUNTIME_DIR="$runtime" GSETTINGS_BACKEND=memory \
+      MUTTER_DEBUG_DUMMY_MODE_SPECS=1024x768 \
+      mutter --nested --wayland --wayland-display zelvan-mutter >"$ZELVAN_X_DIR/compositor.log" 2>&1 &
+    mutter=$!
+    tries=0
+    xwayland=""
+    until [ -n "$xwayland" ]; do
+      tries=$((tries + 1))
+      [ "$tries" -le 200 ] && kill -0 "$mutter" 2>/dev/null || break
+      sleep 0.1
+      xwayland=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$ZELVAN_X_DIR/compositor.log")
+    done
+    if [ -n "$xwayland" ]; then
+      cookie=$(ls "$runtime"/.mutter-Xwaylandauth.* 2>/dev/null | head -n 1)
+      DISPLAY="$xwayland" XAUTHORITY="$cookie" WAYLAND_DISPLAY="$runtime/zelvan-mutter" \
+        XDG_RUNTIME_DIR="$runtime" sh "$here/desktops.sh" --session || true
+    fi
+    kill "$mutter" 2>/dev/null || true
+    wait "$mutter" 2>/dev/null || true
     ;;
   sway)
     runtime="$ZELVAN_X_DIR/sway"
@@ -79,16 +107,19 @@ if [ "$1" = "--session" ]; then
   sleep 2
   xdotool mousemove 1150 860 sleep 0.2 mousemove 512 700 sleep 0.2
   platform=wayland
-  [ "$ZELVAN_WHICH" = kwin-x11 ] && platform=xcb
+  case "$ZELVAN_WHICH" in *-x11) platform=xcb ;; esac
   placement=""
   if [ "$platform" = xcb ]; then
-    # Where the main window lands: its frame's centre against the screen's.
+    # Where the main window lands: its frame's centre against the screen's. The client's
+    # place on the screen is xwininfo's: xdotool's is off under some window managers.
     DISPLAY="$xwayland" QT_QPA_PLATFORM=xcb "$ZELVAN_BUILD/app/zelvan" &
     program=$!
     window=$(DISPLAY="$xwayland" xdotool search --sync --onlyvisible --name '^Zelvan$' | head -n 1)
     sleep 1
     placement=$(DISPLAY="$xwayland" sh -c "
-      eval \$(xdotool getwindowgeometry --shell $window)
+      eval \$(xwininfo -id $window | sed -n 's/^ *Absolute upper-left X: *\\(-*[0-9]*\\)/X=\\1/p
+        s/^ *Absolute upper-left Y: *\\(-*[0-9]*\\)/Y=\\1/p; s/^ *Width: *\\([0-9]*\\)/WIDTH=\\1/p
+        s/^ *Height: *\\([0-9]*\\)/HEIGHT=\\1/p')
       extents=\$(xprop -id $window _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
       set -- \$extents 0 0 0 0
       cx=\$((X - \$1 + (\$1 + WIDTH + \$2) / 2)); cy=\$((Y - \$3 + (\$3 + HEIGHT + \$4) / 2))
@@ -115,9 +146,9 @@ if [ "$1" = "--session" ]; then
   exit 0
 fi
 
-build=$(cd "${1:?usage: desktops.sh BUILD_DIR [kwin] [kwin-x11] [sway]}" && pwd)
+build=$(cd "${1:?usage: desktops.sh BUILD_DIR [kwin] [kwin-x11] [mutter-x11] [sway]}" && pwd)
 shift
-[ $# -gt 0 ] || set -- kwin kwin-x11 sway
+[ $# -gt 0 ] || set -- kwin kwin-x11 mutter-x11 sway
 failed=0
 for which in "$@"; do
   line=$(sh "$here/../tests/xserver.sh" --bus --screen 1152x864 -- sh "$here/desktops.sh" --inside "$which" "$build")
