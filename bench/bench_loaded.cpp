@@ -253,7 +253,7 @@ public:
     }
     ~PressStamps() {
         if (m_thread.joinable()) {
-            xcb_shutdown(m_c);
+            unblock();
             m_thread.join();
         }
         xcb_disconnect(m_c);
@@ -262,7 +262,7 @@ public:
     PressStamps& operator=(const PressStamps&) = delete;
 
     // The stamps so far on the monotonic clock, in ns; empty without XInput 2.
-    std::vector<std::int64_t> taken() {
+    std::vector<std::int64_t> times() {
         std::lock_guard<std::mutex> lock(m_mutex);
         std::vector<std::int64_t> out;
         for (std::int64_t ms : m_ms)
@@ -271,7 +271,8 @@ public:
     }
 
 private:
-    void xcb_shutdown(xcb_connection_t* c) { shutdown(xcb_get_file_descriptor(c), SHUT_RDWR); }
+    // Ends the listener's wait for the next event.
+    void unblock() { shutdown(xcb_get_file_descriptor(m_c), SHUT_RDWR); }
 
     void listen() {
         std::int64_t last = -1;
@@ -609,7 +610,7 @@ int main(int argc, char** argv) {
     // has no raw press, nor has a press the server had not reported yet.
     const std::vector<std::int64_t> sentTimes(sent.begin(), sent.begin() + long(sentCount.load()));
     std::vector<std::int64_t> pressed = sentTimes;
-    const std::vector<std::int64_t> stamped = stamps.taken();
+    const std::vector<std::int64_t> stamped = stamps.times();
     for (std::size_t i = 0, j = 0; i < pressed.size() && j < stamped.size(); ++i)
         if (std::int64_t(i) != ahead)
             pressed[i] = stamped[j++];
