@@ -18,12 +18,13 @@ namespace {
 
 // Where the pointer was when its list or window opened with no button down, until the
 // pointer leaves that spot. Presses go to the widget under the pointer, and moves with no
-// button down reach only the window unless a widget tracks them, so while the pointer
-// rests the watch is on every event of the program, for the widgets inside and the window
-// itself; otherwise only on the list or window, for its showing.
+// button down reach only the window unless a widget tracks them, so the watch is on every
+// event of the program, for the widgets inside and the window itself.
 class SteadyPopup : public QObject {
 public:
-    explicit SteadyPopup(QWidget* top) : QObject(top), m_top(top) { top->installEventFilter(this); }
+    explicit SteadyPopup(QWidget* top) : QObject(top), m_top(top) {
+        qApp->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -31,11 +32,11 @@ protected:
         case QEvent::Show:
             // A list opened by a press under the pointer answers that pointer at once.
             if (watched == m_top && QGuiApplication::mouseButtons() == Qt::NoButton)
-                rest(QCursor::pos());
+                m_restingAt = QCursor::pos();
             return false;
         case QEvent::Hide:
             if (watched == m_top)
-                rest(std::nullopt);
+                m_restingAt.reset();
             return false;
         default: break;
         }
@@ -43,28 +44,21 @@ protected:
             return false;
         switch (event->type()) {
         case QEvent::MouseMove:
-            if (!stillAt(event))
-                rest(std::nullopt);
+            if (m_restingAt && stillAt(event))
+                return false;
+            m_restingAt.reset();
             return false;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
-            if (!stillAt(event))
-                rest(std::nullopt);
+            if (m_restingAt && !stillAt(event))
+                m_restingAt.reset();
             return m_restingAt.has_value();
         default: return false;
         }
     }
 
 private:
-    void rest(std::optional<QPoint> at) {
-        if (at && !m_restingAt)
-            qApp->installEventFilter(this);
-        else if (!at && m_restingAt)
-            qApp->removeEventFilter(this);
-        m_restingAt = at;
-    }
-
     bool inside(QObject* watched) const {
         if (auto* window = qobject_cast<QWindow*>(watched))
             return window == m_top->windowHandle();

@@ -15,7 +15,7 @@ namespace kit {
 // For every list of the bar, and the lists inside them.
 void makePopupsSteady(QMenuBar* bar);
 void makePopupsSteady(QMenu* menu);
-// For a window and every widget in it.
+// For a window and every widget in it at the time.
 void makeWindowSteady(QWidget* window);
 
 } // namespace kit
