@@ -82,7 +82,9 @@ public:
         m_pointerCheck.setSingleShot(true);
         connect(&m_pointerCheck, &QTimer::timeout, this, &Announcer::pointerSettled);
         // The field's crossings, and presses anywhere in the program (an open menu's
-        // included), which tell of a signal.
+        // included), which tell of a signal. The program's filter installed last runs
+        // first: this one comes after the main window's steady menus, so it sees the
+        // presses they hold back.
         qApp->installEventFilter(this);
         // The answer takes a moment; the first words should not wait for it.
         kit::whileAssistiveTechnology(this, [this](bool listening) {
