@@ -118,8 +118,10 @@ public:
     // A range command; said once its menu, if any, has said it was the way.
     void rangeChosen() {
         // The display shows the same count in the new unit at once; the next reading
-        // spoken is the next that differs from it, so the range is not cut short.
+        // spoken is the next that differs from it, so the range is not cut short. A
+        // reading in the old unit still waiting to be said no longer holds.
         m_last = QString::fromStdString(meter::ReadingAloud(DisplayShows(m_form)));
+        m_voice->drop(static_cast<int>(News::Reading));
         if (m_rangePending)
             return;
         m_rangePending = true;

@@ -29,6 +29,8 @@ public:
     // is what was last said of its kind, nothing is said for the change. Returns false
     // when no speech server can be reached; nothing is said then.
     bool say(const QString& text, int kind);
+    // A text of `kind` that still waits is not said: what it told no longer holds.
+    void drop(int kind);
 
 private:
     struct Impl;

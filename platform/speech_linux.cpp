@@ -282,6 +282,12 @@ bool Voice::screenReaderOn() {
     return m->readerOn;
 }
 
+void Voice::drop(int kind) {
+    m->waiting.erase(std::remove_if(m->waiting.begin(), m->waiting.end(),
+                                    [kind](const auto& w) { return w.first == kind; }),
+                     m->waiting.end());
+}
+
 bool Voice::say(const QString& text, int kind) {
     if (!text.isEmpty()) {
         const auto stale = std::remove_if(m->waiting.begin(), m->waiting.end(),

@@ -9,5 +9,6 @@ Voice::~Voice() = default;
 
 bool Voice::screenReaderOn() { return false; }
 bool Voice::say(const QString&, int) { return false; }
+void Voice::drop(int) {}
 
 } // namespace platform

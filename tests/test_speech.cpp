@@ -118,6 +118,23 @@ private slots:
                      qPrintable(command));
     }
 
+    // A reading still waiting when the range changes is not said: the display no longer
+    // shows it.
+    void droppedReadingNotSaid() {
+        FakeServer server(path);
+        platform::Voice voice;
+        QVERIFY(voice.say("15 Hz", Reading));
+        QVERIFY(voice.say("90 kHz", Reading));
+        voice.drop(Reading);
+        QVERIFY(voice.say("Zakres 20 kHz", Range));
+        QTRY_COMPARE(server.texts, QStringList{"15 Hz"});
+        server.finish();
+        QTRY_COMPARE(server.texts, (QStringList{"15 Hz", "Zakres 20 kHz"}));
+        server.finish();
+        QTest::qWait(100);
+        QCOMPARE(server.texts, (QStringList{"15 Hz", "Zakres 20 kHz"}));
+    }
+
     void noServerNothingSaid() {
         platform::Voice voice;
         QVERIFY(!voice.say("15 Hz", Reading));
