@@ -3,6 +3,7 @@
 //   QT_QPA_PLATFORM=offscreen ./build-release/bench/bench_meter [--short]
 #include "fakecontrols.h"
 
+#include "forms/meterbinding.h"
 #include "forms/unit1.h"
 #include "forms/unit2.h"
 #include "forms/unit3.h"
@@ -32,10 +33,16 @@ long maxRssKb() {
     return usage.ru_maxrss;
 }
 
-// The running count is kept short, as a gate tick would, so that every call does the same.
-void keepCountShort(kit::Label* label) {
-    if (label->caption().size() > 6)
-        label->setCaption("0");
+// The running count is kept short, as a gate's close would, so that every call does the
+// same; and a fresh gate starts with it, so that each press counts in the running gate
+// rather than being held for one that has not been closed. No gate closes meanwhile: the
+// gate timer is stopped.
+void keepCountShort(TForm1& form) {
+    if (form.Label1->caption().size() > 4) {
+        form.Label1->setCaption("0");
+        form.Timer1->setEnabled(true);
+        form.Timer1->setEnabled(false);
+    }
 }
 
 } // namespace
@@ -52,7 +59,7 @@ private slots:
         Form1 = new TForm1;
         Form2 = new TForm2;
         Form3 = new TForm3;
-        Form1->Timer1->setEnabled(false); // the count runs on without a gate tick
+        Form1->Timer1->setEnabled(false); // the count runs on, no gate closes
         Form1->show();
         QCoreApplication::processEvents();
         std::printf("peak RSS: Qt up %ld KB, three windows %ld KB\n", m_before, maxRssKb());
@@ -72,7 +79,7 @@ private slots:
                 m_fake.labels[0] = "0";
         }
     }
-    // Latch, then the reading drawn as Timer1Timer draws it.
+    // Latch, then the reading drawn, as a gate's close does.
     void gateTickOnFakeControls() {
         const meter::CellDrawer drawer = m_fake.drawer();
         QBENCHMARK {
@@ -84,13 +91,13 @@ private slots:
     void pulseThroughMainWindowHandler() {
         QBENCHMARK {
             Form1->Image14MouseDown(Qt::LeftButton, {}, {});
-            keepCountShort(Form1->Label1);
+            keepCountShort(*Form1);
         }
     }
-    void gateTickThroughMainWindowHandler() {
+    void gateCloseOnMainWindow() {
         QBENCHMARK {
             Form1->Label1->setCaption("15");
-            Form1->Timer1Timer();
+            Form1->ShowReading(meter::LatchGate(MeterBinding(*Form1)), Form1->ImageList1);
         }
     }
     void pressEventDeliveredToField() {
@@ -99,7 +106,7 @@ private slots:
             QMouseEvent press(QEvent::MouseButtonPress, at, Form1->Image14->mapToGlobal(at),
                               Qt::LeftButton, Qt::LeftButton, {});
             QApplication::sendEvent(Form1->Image14, &press);
-            keepCountShort(Form1->Label1);
+            keepCountShort(*Form1);
         }
     }
 };

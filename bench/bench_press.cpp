@@ -31,8 +31,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent*) override { ++presses; }
 };
 
-// A batch is one gate's worth of presses at a high rate; between batches (untimed) the
-// gate tick resets the running count, so its text stays as short as in use.
+// A batch is one gate's worth of presses at a high rate; between batches (untimed) a fresh
+// gate starts and the running count is reset, so its text stays as short as in use and
+// every press counts in the running gate.
 constexpr int kBatch = 100;
 
 void press(QWidget* target) {
@@ -49,7 +50,11 @@ template <class F> double batchNs(F&& f) {
     return bench::msSince(start) * 1e6 / kBatch;
 }
 
-void gateTick() { emit Form1->Timer1->timer(); }
+void freshGate() {
+    Form1->Timer1->setEnabled(true);
+    Form1->Timer1->setEnabled(false);
+    Form1->Label1->setCaption("0");
+}
 
 } // namespace
 
@@ -60,7 +65,7 @@ int main(int argc, char** argv) {
     Form1 = new TForm1;
     Form2 = new TForm2;
     Form3 = new TForm3;
-    Form1->Timer1->setEnabled(false); // the benchmark ticks between batches itself
+    Form1->Timer1->setEnabled(false); // no gate closes; the benchmark starts them itself
     Form1->show();
     CountingWidget floor;
     floor.resize(Form1->Image14->size());
@@ -77,14 +82,15 @@ int main(int argc, char** argv) {
     app.processEvents();
 
     std::vector<double> field, bare, freeImage, countedImage, handler, caption, text;
+    freshGate();
     for (int r = 0; r < rounds; ++r) {
         field.push_back(batchNs([] { press(Form1->Image14); }));
-        gateTick();
+        freshGate();
         bare.push_back(batchNs([&] { press(&floor); }));
         freeImage.push_back(batchNs([&] { press(&image); }));
         countedImage.push_back(batchNs([&] { press(&counted); }));
         handler.push_back(batchNs([] { Form1->Image14MouseDown(Qt::LeftButton, {}, {}); }));
-        gateTick();
+        freshGate();
         int n = 0;
         caption.push_back(batchNs([&] { label.setCaption(QString::number(++n)); }));
         n = 0;

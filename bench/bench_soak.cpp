@@ -1,10 +1,13 @@
-// Soak: many gates through the real main window, offscreen. Each gate gets a random
-// number of clicks on the target field (all three buttons, double-clicks among them) as
-// real mouse events, sometimes a range change, then the gate tick through the window's
-// own timer signal; the two reading cells are then compared with a model of the meter.
+// Soak: many gates on the real main window, offscreen, closed by the meter's own gate loop
+// on made-up input times, so that a million gates take minutes rather than days. Each
+// gate gets a random number of presses spread over it, sometimes a range change through
+// the window's own handlers, then the window system's confirmation that its input is in;
+// the closed gate is drawn as the window draws it, and the two reading cells are compared
+// with a model of the meter. The press events themselves are bench_press's.
 //   QT_QPA_PLATFORM=offscreen ./build-release/bench/bench_soak [--gates N] [--seed S] [--short]
 #include "benchutil.h"
 
+#include "forms/meterbinding.h"
 #include "forms/unit1.h"
 #include "forms/unit2.h"
 #include "forms/unit3.h"
@@ -14,9 +17,9 @@
 #include "kit/imagelist.h"
 #include "kit/timer.h"
 #include "meter/reading.h"
+#include "meter/schedule.h"
 
 #include <QApplication>
-#include <QMouseEvent>
 
 #include <array>
 #include <cstdio>
@@ -33,9 +36,6 @@ constexpr std::array<Handler, 14> kRangeCommands{
     &TForm1::ToolButton9Click, &TForm1::N20Hz1Click,      &TForm1::N200Hz1Click,
     &TForm1::N2kHz1Click,      &TForm1::N20kHz1Click,     &TForm1::N200kHz1Click,
     &TForm1::N2MHz1Click,      &TForm1::N20MHz1Click};
-
-constexpr std::array<Qt::MouseButton, 3> kButtons{Qt::LeftButton, Qt::RightButton,
-                                                  Qt::MiddleButton};
 
 // What the reading cells must show: the last two characters of each gate's count, both
 // cells blank after a falling count, the tens cell untouched by a one-digit count.
@@ -58,14 +58,6 @@ struct Model {
     }
 };
 
-// The event sequence the window system delivers: press and release, and for the second
-// click of a double-click a double-click event in place of the press.
-void send(QEvent::Type type, Qt::MouseButton button, const QPointF& at, const QPointF& origin) {
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
-    QMouseEvent event(type, at, origin + at, button, held, {});
-    QApplication::sendEvent(Form1->Image14, &event);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -77,7 +69,7 @@ int main(int argc, char** argv) {
     Form1 = new TForm1;
     Form2 = new TForm2;
     Form3 = new TForm3;
-    Form1->Timer1->setEnabled(false); // gates are ticked by the soak, as fast as they go
+    Form1->Timer1->setEnabled(false); // the soak's gates run on made-up time
     Form1->show();
     app.processEvents();
 
@@ -90,10 +82,18 @@ int main(int argc, char** argv) {
         return glyph == Model::kStartPicture ? start : glyphs[static_cast<std::size_t>(glyph)];
     };
 
-    const QPointF origin = Form1->Image14->mapToGlobal(QPointF(0, 0));
+    // Gate g runs from (g - 1) * 1000 to g * 1000 ms; the window system's stamps are the
+    // same times one second on.
+    constexpr meter::Millis kPeriod = 1000, kStampBase = 1000;
+    meter::Gates loop;
+    loop.follow(0, kPeriod);
+    MeterBinding binding(*Form1);
+    const meter::Gates::Show show = [](const std::string& text) {
+        Form1->ShowReading(text, Form1->ImageList1);
+    };
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> pressCount(0, 150), button(0, 2), percent(0, 99),
-        command(0, 13), where(0, 199);
+    std::uniform_int_distribution<int> pressCount(0, 150), percent(0, 99), command(0, 13),
+        where(0, 199);
     Model model;
     long wrong = 0, presses = 0, rangeChanges = 0;
     const long warmUp = std::min(gates / 10, 10000L);
@@ -111,24 +111,19 @@ int main(int argc, char** argv) {
             ++rangeChanges;
             changed = true;
         };
-        for (int n = 0; n < count;) {
+        const meter::Millis begin = (g - 1) * kPeriod, end = g * kPeriod;
+        for (int n = 0; n < count; ++n) {
             if (!changed && n >= changeAt)
                 changeRange();
-            const Qt::MouseButton b = kButtons[static_cast<std::size_t>(button(random))];
-            const QPointF at(where(random) % 200, where(random) % 40);
-            send(QEvent::MouseButtonPress, b, at, origin);
-            send(QEvent::MouseButtonRelease, b, at, origin);
-            ++n;
-            if (n < count && percent(random) < 20) { // the second click of a double-click
-                send(QEvent::MouseButtonDblClick, b, at, origin);
-                send(QEvent::MouseButtonRelease, b, at, origin);
-                ++n;
-            }
+            const meter::Millis at = begin + 1 + n * (kPeriod - 2) / count;
+            loop.press(binding, static_cast<std::uint64_t>(at + kStampBase), at);
         }
         if (!changed)
             changeRange();
         presses += count;
-        emit Form1->Timer1->timer();
+        if (loop.look(binding, end, show).ask &&
+            loop.answered(static_cast<std::uint64_t>(end + kStampBase), end))
+            loop.look(binding, end, show);
         model.gate(count);
         if (Form1->Image3->picture() != expected(model.tens, startTens) ||
             Form1->Image4->picture() != expected(model.units, startUnits)) {

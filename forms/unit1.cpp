@@ -127,8 +127,7 @@ TForm1::TForm1(QWidget* parent)
       }) {
     m_look.setSingleShot(true);
     m_look.setTimerType(Qt::PreciseTimer);
-    connect(&m_look, &QTimer::timeout, this,
-            [this] { kit::guarded([this] { LookAtGates(false); }); });
+    connect(&m_look, &QTimer::timeout, this, [this] { kit::guarded([this] { LookAtGates(); }); });
     setupUi(this); // starts the gate timer
     loadPictures(*this);
     dressRangeButtons(*this);
@@ -154,19 +153,18 @@ void TForm1::Image14MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, QPoint) {
 
 void TForm1::Timer1Timer() {
     FollowTimer();
-    LookAtGates(true);
+    LookAtGates();
 }
 
 // The gates say which of them can close, close them, and what to do until the rest can:
 // ask the window system to confirm its input, and look again at a given time. A look that
 // throws leaves the rest to the next tick, so a failing gate is reported once a tick.
-void TForm1::LookAtGates(bool tick) {
+void TForm1::LookAtGates() {
     m_look.stop();
     const meter::Millis now = meter::Now();
     MeterBinding binding(*this);
     const auto show = [this](const std::string& text) { ShowReading(text, ImageList1); };
-    const meter::Gates::Next next =
-        tick ? m_gates.tick(binding, now, show) : m_gates.look(binding, now, show);
+    const meter::Gates::Next next = m_gates.look(binding, now, show);
     if (next.ask)
         m_fence.ask();
     if (next.lookAt != meter::Gates::kNever)
@@ -176,13 +174,10 @@ void TForm1::LookAtGates(bool tick) {
 void TForm1::InputConfirmed(std::uint32_t time) {
     FollowTimer();
     if (m_gates.answered(time, meter::Now()))
-        LookAtGates(false);
+        LookAtGates();
 }
 
-void TForm1::FollowTimer() {
-    m_gates.follow(Timer1->isEnabled() ? std::optional(Timer1->startedMs()) : std::nullopt,
-                   Timer1->interval());
-}
+void TForm1::FollowTimer() { m_gates.follow(Timer1->startedMs(), Timer1->interval()); }
 
 void TForm1::ToolButton3Click() { meter::SelectRange(MeterBinding(*this), 1); }
 void TForm1::ToolButton4Click() { meter::SelectRange(MeterBinding(*this), 2); }

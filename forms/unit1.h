@@ -43,11 +43,13 @@ public:
     void Pomoc2Click();
     void OProgramie1Click();
 
-private:
+    // Draws a reading's text on the display, as a gate's close does.
     void ShowReading(const std::string& Text, const kit::ImageList* GlyphList);
+
+private:
     void DrawCellGlyph(kit::Image* Cell, char32_t Ch, const kit::ImageList* GlyphList);
     void FollowTimer();
-    void LookAtGates(bool tick);
+    void LookAtGates();
     void InputConfirmed(std::uint32_t time);
 
     meter::Gates m_gates;

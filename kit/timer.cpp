@@ -5,16 +5,10 @@
 
 namespace kit {
 
-namespace {
-QThread* timerThread = nullptr;
-}
-
 Timer::Timer(QObject* parent) : QObject(parent) {
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &Timer::fire);
-    if (timerThread)
-        m_timer.moveToThread(timerThread);
 }
 
 void Timer::setInterval(int ms) {
@@ -63,7 +57,5 @@ void Timer::fire() {
     arm();
     emit timer();
 }
-
-void Timer::createInThreadForTesting(QThread* thread) { timerThread = thread; }
 
 } // namespace kit

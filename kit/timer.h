@@ -11,8 +11,6 @@
 #include <chrono>
 #include <cstdint>
 
-class QThread;
-
 namespace kit {
 
 class Timer : public QObject {
@@ -33,10 +31,6 @@ public:
     // Where the schedule began, in milliseconds of the monotonic clock
     // (std::chrono::steady_clock): tick k falls due k intervals later.
     std::int64_t startedMs() const { return m_startMs; }
-
-    // Test seam: timers created while a thread is set run in that thread. One that has not
-    // been started has no event loop, so Qt really refuses to start them there.
-    static void createInThreadForTesting(QThread* thread);
 
 signals:
     void timer();

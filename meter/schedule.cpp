@@ -64,7 +64,7 @@ Millis InputClock::answerTime(std::uint64_t stamp, Millis asked, Millis handled)
     return m_stamp + m_offset;
 }
 
-void Gates::restart(std::optional<Millis> origin, Millis period) {
+void Gates::restart(Millis origin, Millis period) {
     m_origin = origin;
     m_period = period;
     m_running = 1;
@@ -74,14 +74,14 @@ void Gates::restart(std::optional<Millis> origin, Millis period) {
 }
 
 std::int64_t Gates::gateOf(Millis at) const {
-    return at < *m_origin ? 1 : (at - *m_origin) / m_period + 1;
+    return at < m_origin ? 1 : (at - m_origin) / m_period + 1;
 }
 
 Gates::Press Gates::press(Controls& controls, std::uint64_t stamp, Millis handled) {
     const InputClock::Time time = m_clock.timeOf(stamp, handled);
     if (time.plausible)
         m_known = std::max(m_known, time.at);
-    const std::int64_t gate = m_origin ? gateOf(time.at) : m_running;
+    const std::int64_t gate = gateOf(time.at);
     if (gate == m_running) {
         Pulse(controls);
         return Press::Counted;
@@ -99,7 +99,7 @@ Gates::Press Gates::press(Controls& controls, std::uint64_t stamp, Millis handle
 }
 
 bool Gates::answered(std::uint64_t stamp, Millis handled) {
-    if (m_asks.empty() || !m_origin)
+    if (m_asks.empty())
         return false;
     const Millis asked = m_asks.front();
     m_asks.pop_front();
@@ -121,14 +121,6 @@ void Gates::closeOne(Controls& controls, const Show& show) {
 }
 
 Gates::Next Gates::look(Controls& controls, Millis now, const Show& show) {
-    return lookOnce(controls, now, show, false);
-}
-
-Gates::Next Gates::tick(Controls& controls, Millis now, const Show& show) {
-    return lookOnce(controls, now, show, true);
-}
-
-Gates::Next Gates::lookOnce(Controls& controls, Millis now, const Show& show, bool tick) {
     if (m_looking)
         return {};
     struct Looking {
@@ -136,12 +128,7 @@ Gates::Next Gates::lookOnce(Controls& controls, Millis now, const Show& show, bo
         explicit Looking(bool& f) : flag(f) { flag = true; }
         ~Looking() { flag = false; }
     } looking(m_looking);
-    if (!m_origin) {
-        if (tick)
-            closeOne(controls, show);
-        return {};
-    }
-    const std::int64_t due = now < *m_origin ? 0 : (now - *m_origin) / m_period;
+    const std::int64_t due = now < m_origin ? 0 : (now - m_origin) / m_period;
     if (m_lookFrom && now > m_lookDue + kLate)
         m_lookFrom = now;
     // The patience for a gate runs from its end, or from the first look after a stop; an

@@ -75,8 +75,8 @@ private:
 // after it was due means the program was stopped, and the input on its way gets the whole
 // patience again. A press that comes in
 // after its gate was closed and shown counts nowhere (adding it to another gate would make
-// a second reading wrong) and is counted as late. Without a schedule (the gate timer
-// stopped) every press counts in the running gate and each tick closes it.
+// a second reading wrong) and is counted as late. A stopped gate timer leaves the schedule
+// where it was: its gates end, but nothing looks at them until something asks.
 class Gates {
 public:
     static constexpr Millis kPatience = 200;
@@ -96,7 +96,7 @@ public:
     using Show = std::function<void(const std::string&)>;
 
     // Follows the gate timer's schedule; a new origin starts the gates afresh.
-    void follow(std::optional<Millis> origin, Millis period) {
+    void follow(Millis origin, Millis period) {
         if (origin != m_origin || period != m_period)
             restart(origin, period);
     }
@@ -115,9 +115,6 @@ public:
     // open close at the next look. A look made while one runs does nothing.
     Next look(Controls& controls, Millis now, const Show& show);
 
-    // The gate timer's tick: a look, or without a schedule the closing of the running gate.
-    Next tick(Controls& controls, Millis now, const Show& show);
-
     // Late presses: in all, and in the gate that had the last one.
     std::int64_t late() const { return m_late; }
     std::int64_t lastLateGate() const { return m_lastLateGate; }
@@ -126,14 +123,13 @@ public:
     std::int64_t running() const { return m_running; }
 
 private:
-    void restart(std::optional<Millis> origin, Millis period);
-    Millis endOf(std::int64_t gate) const { return *m_origin + gate * m_period; }
+    void restart(Millis origin, Millis period);
+    Millis endOf(std::int64_t gate) const { return m_origin + gate * m_period; }
     std::int64_t gateOf(Millis at) const;
     void closeOne(Controls& controls, const Show& show);
-    Next lookOnce(Controls& controls, Millis now, const Show& show, bool tick);
 
     InputClock m_clock;
-    std::optional<Millis> m_origin;
+    Millis m_origin = 0;
     Millis m_period = 1000;
     std::int64_t m_running = 1;
     std::map<std::int64_t, std::int32_t> m_held;         // by gate

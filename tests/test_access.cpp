@@ -10,6 +10,7 @@
 #include "kit/label.h"
 #include "kit/timer.h"
 #include "meter/spoken.h"
+#include "realgates.h"
 
 #include <QAccessible>
 #include <QtTest>
@@ -72,7 +73,7 @@ private slots:
 
     void init() {
         form = std::make_unique<TForm1>();
-        form->Timer1->setEnabled(false); // the test drives the gates
+        form->Timer1->setEnabled(false); // the gates close when the test says
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     }
@@ -145,10 +146,11 @@ private slots:
                             : range == 7             ? "F=-- MHz"
                                                      : "F=-- Hz");
         for (int i = 0; i < counts.size(); ++i) {
+            realgates::startGate(*form);
             for (int p = 0; p < counts[i]; ++p)
-                QTest::mouseClick(form->Image14, p % 2 ? Qt::RightButton : Qt::LeftButton, {},
-                                  QPoint(100, 30));
-            form->Timer1Timer();
+                realgates::click(form->Image14, p % 2 ? Qt::RightButton : Qt::LeftButton,
+                                 QPoint(100, 30));
+            QVERIFY(realgates::closeGate(*form));
             QCOMPARE(reading(), names[i]);
         }
         // What is spoken is what the pixels show; asked where the user is, the field

@@ -14,6 +14,7 @@
 #include "kit/timer.h"
 #include "meter/schedule.h"
 #include "platform/memory.h"
+#include "realgates.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -118,7 +119,7 @@ void TestForms::cleanupTestCase() {
 }
 
 void TestForms::init() {
-    // The timer is the test's to drive; a real tick would race the checks.
+    // The gates close when the test says; a tick of their own would race the checks.
     Form1->Timer1->setEnabled(false);
 }
 
@@ -330,21 +331,17 @@ void TestForms::countingThroughTheWindow() {
     Form1->Label2->setCaption("0");
     QWindow* window = Form1->windowHandle();
     const QPoint field = Form1->Image14->mapTo(Form1, QPoint(100, 30));
-    for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
-        QTest::mouseClick(window, b, {}, field);
-        waitDoubleClickOut();
-    }
-    QTest::mouseDClick(window, Qt::LeftButton, {}, field);
-    waitDoubleClickOut();
+    realgates::startGate(*Form1);
+    for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+        realgates::click(window, b, field);
+    realgates::doubleClick(window, Qt::LeftButton, field);
     // Presses on the display, the toolbar's empty end and the status bar do not count.
     for (QWidget* w :
-         {static_cast<QWidget*>(Form1->Panel2), static_cast<QWidget*>(Form1->StatusBar1)}) {
-        QTest::mouseClick(window, Qt::LeftButton, {}, w->mapTo(Form1, QPoint(3, 3)));
-        waitDoubleClickOut();
-    }
-    QTest::mouseClick(window, Qt::LeftButton, {}, Form1->ToolBar1->mapTo(Form1, QPoint(200, 10)));
+         {static_cast<QWidget*>(Form1->Panel2), static_cast<QWidget*>(Form1->StatusBar1)})
+        realgates::click(window, Qt::LeftButton, w->mapTo(Form1, QPoint(3, 3)));
+    realgates::click(window, Qt::LeftButton, Form1->ToolBar1->mapTo(Form1, QPoint(200, 10)));
     QCOMPARE(Form1->Label1->caption(), QString("5"));
-    emit Form1->Timer1->timer();
+    QVERIFY(realgates::closeGate(*Form1));
     QCOMPARE(Form1->Label1->caption(), QString("0"));
     QCOMPARE(Form1->Label2->caption(), QString("5"));
     QCOMPARE(grabbed(Form1->Image4), art::glyph(5).convertToFormat(QImage::Format_RGB32));
@@ -387,7 +384,7 @@ void TestForms::readingWithRangeSix() {
     Form1->Label2->setCaption("0");
     Form1->Label1->setCaption("15");
     Form1->ToolButton8Click();
-    emit Form1->Timer1->timer();
+    QVERIFY(realgates::closeGate(*Form1));
     const QImage panel = grabbed(Form1->Panel2);
     dump(Form1->Panel2, "range6-15");
     const QImage expected[] = {art::cellPicture(art::CellPicture::F),
@@ -413,7 +410,7 @@ void TestForms::readmePicture() {
     Form1->Label2->setCaption("0");
     Form1->Label1->setCaption("15");
     Form1->ToolButton7Click();
-    emit Form1->Timer1->timer();
+    QVERIFY(realgates::closeGate(*Form1));
     const QImage now = grabbed(Form1);
     Form1->N20Hz1Click();
     if (qEnvironmentVariable("ZELVAN_UPDATE_PICTURE") == "1")
@@ -432,8 +429,9 @@ void TestForms::helpTwiceIsOneWindow() {
     // The meter goes on while both are open.
     Form1->Label1->setCaption("0");
     Form1->Label2->setCaption("0");
-    QTest::mouseClick(Form1->Image14, Qt::LeftButton);
-    emit Form1->Timer1->timer();
+    realgates::startGate(*Form1);
+    realgates::click(Form1->Image14, Qt::LeftButton);
+    QVERIFY(realgates::closeGate(*Form1));
     QCOMPARE(Form1->Label2->caption(), QString("1"));
     Form3->close();
     Form2->close();
@@ -564,11 +562,11 @@ void TestForms::failingHandlerReportsAndCarriesOn() {
     kit::setMessageSink([&](const QString& c, const QString& t) { boxes << c + "|" + t; });
     Form1->Timer1->setEnabled(true);
     Form1->Label1->setCaption("abc");
-    QTest::mouseClick(Form1->Image14, Qt::LeftButton);
+    realgates::click(Form1->Image14, Qt::LeftButton);
     QCOMPARE(boxes, QStringList{"Zelvan|'abc' is not a valid integer value."});
     QCOMPARE(Form1->Label1->caption(), QString("abc"));
     Form1->Label1->setCaption("0");
-    QTest::mouseClick(Form1->Image14, Qt::LeftButton);
+    realgates::click(Form1->Image14, Qt::LeftButton);
     QCOMPARE(Form1->Label1->caption(), QString("1"));
     // A real gate tick that fails is reported, and the gate goes on ticking: the gate that
     // could not close closes at the next tick with what it holds then.
@@ -611,7 +609,6 @@ void TestForms::statusBarFont() {
     QApplication::setFont(own, "QStatusBar");
     {
         TForm1 form;
-        form.Timer1->setEnabled(false);
         QCOMPARE(form.StatusBar1->font().family(), own.family());
         QCOMPARE(form.StatusBar1->font().pointSize(), 9);
         QCOMPARE(kit::statusPanel(form.StatusBar1, 0)->font().family(), own.family());
@@ -630,7 +627,6 @@ void TestForms::buttonFaceBackground() {
     palette.setColor(QPalette::Button, face);
     QApplication::setPalette(palette);
     TForm1 main;
-    main.Timer1->setEnabled(false);
     TForm2 about;
     TForm3 help;
     const struct {

@@ -375,7 +375,6 @@ struct GateDriver {
         asks += n.ask;
     }
     void press(std::uint64_t stamp, Millis handled) { gates.press(c, stamp, handled); }
-    void tick(Millis now) { apply(gates.tick(c, now, show())); }
     void look(Millis now) { apply(gates.look(c, now, show())); }
     void answer(std::uint64_t stamp, Millis handled) {
         if (gates.answered(stamp, handled))
@@ -471,7 +470,7 @@ void TestMeter::gatesByInputTime() {
         const std::uint64_t stamp = s.at < 0 ? 0 : std::uint64_t(s.at) + base;
         switch (s.kind) {
         case Step::Press: d.press(stamp, s.handled); break;
-        case Step::Tick: d.tick(s.handled); break;
+        case Step::Tick:
         case Step::Look: d.look(s.handled); break;
         case Step::Answer: d.answer(stamp, s.handled); break;
         }
@@ -480,13 +479,6 @@ void TestMeter::gatesByInputTime() {
     QCOMPARE(d.asks, asks);
     QCOMPARE(d.gates.late(), late);
     QCOMPARE(std::stoi(d.c.labels[0]), running);
-    // Without a schedule every press counts and each tick closes the running gate.
-    d.gates.follow(std::nullopt, 1000);
-    d.press(1, 5000);
-    d.look(5001);
-    QCOMPARE(d.closed.size(), closed.size());
-    d.tick(5002);
-    QCOMPARE(d.closed.size(), closed.size() + 1);
 }
 
 // A look from inside the drawing of a reading does nothing, and a drawing that throws
@@ -600,7 +592,7 @@ Outcome runSignal(const Signal& s) {
             d.answer(std::uint64_t(answers.front().first) + s.base, now);
             answers.pop_front();
         } else if (now == tick) {
-            d.tick(now);
+            d.look(now);
             tickDue = (now / 1000 + 1) * 1000;
         } else {
             d.look(now);

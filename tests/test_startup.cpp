@@ -61,28 +61,19 @@ private slots:
     void cleanup() { kit::setMessageSink({}); }
 
     void creationFailureEndsTheProgram_data() {
-        QTest::addColumn<bool>("timerCannotStart");
         QTest::addColumn<platform::MemoryQuery>("aboutFigures");
         QTest::addColumn<QString>("box");
-        QTest::newRow("gate timer Qt refuses to start")
-            << true << platform::MemoryQuery{} << "Application Error|Not enough timers available";
-        QTest::newRow("std::exception")
-            << false << &throwingStandard << "Application Error|Brak danych";
+        QTest::newRow("std::exception") << &throwingStandard << "Application Error|Brak danych";
         QTest::newRow("not a std::exception")
-            << false << &throwingOther << "Application Error|Unknown failure";
+            << &throwingOther << "Application Error|Unknown failure";
     }
 
     void creationFailureEndsTheProgram() {
-        QFETCH(bool, timerCannotStart);
         QFETCH(platform::MemoryQuery, aboutFigures);
         QFETCH(QString, box);
-        // A thread that never runs has no event loop, so Qt refuses to start a timer there.
-        QThread idle;
-        kit::Timer::createInThreadForTesting(timerCannotStart ? &idle : nullptr);
         platform::setMemoryQuery(aboutFigures);
         bool ranLoop = false;
         const int code = app::Project1(argc, argv, [&] { ranLoop = true; });
-        kit::Timer::createInThreadForTesting(nullptr);
         platform::setMemoryQuery(nullptr);
         QCOMPARE(code, 1);
         QVERIFY(!ranLoop); // the message loop never runs after a failed creation
