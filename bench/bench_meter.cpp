@@ -23,6 +23,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -33,16 +34,26 @@ long maxRssKb() {
     return usage.ru_maxrss;
 }
 
-// The running count is kept short, as a gate's close would, so that every call does the
-// same; and a fresh gate starts with it, so that each press counts in the running gate
-// rather than being held for one that has not been closed. No gate closes meanwhile: the
-// gate timer is stopped.
-void keepCountShort(TForm1& form) {
-    if (form.Label1->caption().size() > 4) {
-        form.Label1->setCaption("0");
-        form.Timer1->setEnabled(true);
-        form.Timer1->setEnabled(false);
-    }
+// Every thousand presses the running count is reset, as a gate's close would, so that
+// every call does the same, and a fresh gate starts, so that each press counts in the
+// running gate rather than being held for one that has not been closed (the gate timer is
+// stopped: no gate closes here).
+void keepGateFresh(TForm1& form) {
+    static int presses = 0;
+    if (++presses % 1000 != 0)
+        return;
+    form.Label1->setCaption("0");
+    form.Timer1->setEnabled(true);
+    form.Timer1->setEnabled(false);
+}
+
+// After a measurement: one more press still counts in the running gate.
+bool pressCounts(TForm1& form, const std::function<void()>& press) {
+    form.Label1->setCaption("0");
+    form.Timer1->setEnabled(true);
+    form.Timer1->setEnabled(false);
+    press();
+    return form.Label1->caption() == "1";
 }
 
 } // namespace
@@ -89,10 +100,12 @@ private slots:
         }
     }
     void pulseThroughMainWindowHandler() {
+        const auto press = [] { Form1->Image14MouseDown(Qt::LeftButton, {}, {}); };
         QBENCHMARK {
-            Form1->Image14MouseDown(Qt::LeftButton, {}, {});
-            keepCountShort(*Form1);
+            press();
+            keepGateFresh(*Form1);
         }
+        QVERIFY(pressCounts(*Form1, press));
     }
     void gateCloseOnMainWindow() {
         QBENCHMARK {
@@ -101,13 +114,17 @@ private slots:
         }
     }
     void pressEventDeliveredToField() {
-        const QPointF at(100, 30);
-        QBENCHMARK {
-            QMouseEvent press(QEvent::MouseButtonPress, at, Form1->Image14->mapToGlobal(at),
+        const auto press = [] {
+            const QPointF at(100, 30);
+            QMouseEvent event(QEvent::MouseButtonPress, at, Form1->Image14->mapToGlobal(at),
                               Qt::LeftButton, Qt::LeftButton, {});
-            QApplication::sendEvent(Form1->Image14, &press);
-            keepCountShort(*Form1);
+            QApplication::sendEvent(Form1->Image14, &event);
+        };
+        QBENCHMARK {
+            press();
+            keepGateFresh(*Form1);
         }
+        QVERIFY(pressCounts(*Form1, press));
     }
 };
 
