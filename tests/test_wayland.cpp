@@ -336,43 +336,53 @@ private slots:
                 startProgram();
                 QVERIFY(program.waitForStarted());
             }
+            // At its full size and at rest: a compositor may let a new window grow into
+            // place, and may place it anew a moment after it first shows. The frame is
+            // found again before every try, so a click never goes where the window was.
             QRect frame;
-            // At its full size: a compositor may let a new window grow into place.
-            QVERIFY2(waitFor([&] { return (frame = mainFrame()).size() == frameSize; }, 10000),
+            const auto settled = [&] {
+                const QRect before = mainFrame();
+                QTest::qWait(100);
+                frame = mainFrame();
+                return frame.size() == frameSize && frame == before;
+            };
+            QVERIFY2(waitFor(settled, 10000),
                      qPrintable(QString("start %1: the main window never appeared").arg(start)));
-            // The close box: 18 px, 8 px in from the frame's right edge. The pointer comes
-            // in from outside the compositor's window (the X screen's far corner), whose X11
-            // backend takes the pointer's place afresh when it enters, and onto the box from
-            // the field along the title bar, as a hand would bring it.
-            const QPoint box(frame.right() - 8 - 9, frame.top() + 15);
-            const QPoint title(frame.center().x(), box.y());
-            const QSize screen = QGuiApplication::primaryScreen()->size();
-            const QStringList path = {"mousemove",
-                                      QString::number(screen.width() - 1),
-                                      QString::number(screen.height() - 1),
-                                      "sleep",
-                                      "0.2",
-                                      "mousemove",
-                                      QString::number(field.x() + 60),
-                                      QString::number(field.y() + 20),
-                                      "sleep",
-                                      "0.15",
-                                      "mousemove",
-                                      QString::number(title.x()),
-                                      QString::number(title.y()),
-                                      "sleep",
-                                      "0.15",
-                                      "mousemove",
-                                      QString::number(box.x()),
-                                      QString::number(box.y()),
-                                      "sleep",
-                                      "0.15",
-                                      "click",
-                                      "1"};
             QElapsedTimer sinceClick;
             bool closed = false;
             for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
-                xdotool(path);
+                if (attempt > 0 && !waitFor(settled, 2000))
+                    break;
+                // The close box: 18 px, 8 px in from the frame's right edge. The pointer
+                // comes in from outside the compositor's window (the X screen's far
+                // corner), whose X11 backend takes the pointer's place afresh when it
+                // enters, and onto the box from the field along the title bar, as a hand
+                // would bring it.
+                const QPoint box(frame.right() - 8 - 9, frame.top() + 15);
+                const QPoint title(frame.center().x(), box.y());
+                const QSize screen = QGuiApplication::primaryScreen()->size();
+                xdotool({"mousemove",
+                         QString::number(screen.width() - 1),
+                         QString::number(screen.height() - 1),
+                         "sleep",
+                         "0.2",
+                         "mousemove",
+                         QString::number(field.x() + 60),
+                         QString::number(field.y() + 20),
+                         "sleep",
+                         "0.15",
+                         "mousemove",
+                         QString::number(title.x()),
+                         QString::number(title.y()),
+                         "sleep",
+                         "0.15",
+                         "mousemove",
+                         QString::number(box.x()),
+                         QString::number(box.y()),
+                         "sleep",
+                         "0.15",
+                         "click",
+                         "1"});
                 sinceClick.start();
                 closed = waitFor(
                     [&] { return program.state() == QProcess::NotRunning || mainFrame().isNull(); },
