@@ -318,12 +318,10 @@ private slots:
 
     // The close box ends the program within 2 s with exit code 0, every time: as many
     // closes as ZELVAN_CLOSES asks (3 when it does not), the first of the program that
-    // ran the other cases, each after a fresh start. Mutter now and then keeps the pointer
-    // somewhere other than where the X server has it, so that a click on the box never
-    // reaches the program; the window staying on the screen with the program idle shows
-    // it. The box is then clicked again, and after three tries that program is ended
-    // and counted apart: it has not been closed. A program that has closed its window
-    // and not ended is a failure.
+    // ran the other cases, each after a fresh start. A click that does not reach the box
+    // (the window staying on the screen with the program idle shows it) is tried again,
+    // and after three tries that program is ended and counted apart: it has not been
+    // closed. A program that has closed its window and not ended is a failure.
     void closeBoxEndsTheProgram() {
         const int wanted = qEnvironmentVariableIsSet("ZELVAN_CLOSES")
                                ? qMax(1, qEnvironmentVariableIntValue("ZELVAN_CLOSES"))
