@@ -110,8 +110,10 @@ public:
         if (!m_form.isActiveWindow())
             return;
         const QString aloud = QString::fromStdString(meter::ReadingAloud(DisplayShows(m_form)));
-        if (aloud != m_last)
-            say(aloud, News::Reading);
+        // A reading held back by earlier words until it was stale was not said; if the
+        // gate after it shows the same, that is said now.
+        if (aloud != m_last || aloud == m_voice->unsaid(static_cast<int>(News::Reading)))
+            say(aloud, News::Reading, kReadingFreshMs);
         m_last = aloud;
     }
 
@@ -162,6 +164,10 @@ private:
     static constexpr int kPointerSettleMs = 250;
     // Presses closer together than this are a signal.
     static constexpr int kSignalGapMs = 1500;
+    // A reading is said within half a second of the display showing it, or not at all:
+    // one held back longer by the words before it gives way to the next gate's. The
+    // speech server takes up to a quarter second more to start the sound.
+    static constexpr int kReadingFreshMs = 250;
 
     void pointerSettled() {
         const QWidget* field = m_form.Image14;
@@ -175,8 +181,8 @@ private:
                 News::Pointer);
     }
 
-    void say(const QString& text, News kind) {
-        if (!(m_voice->screenReaderOn() && m_voice->say(text, static_cast<int>(kind))))
+    void say(const QString& text, News kind, int freshForMs = -1) {
+        if (!(m_voice->screenReaderOn() && m_voice->say(text, static_cast<int>(kind), freshForMs)))
             m_notice->say(text);
     }
 

@@ -26,11 +26,16 @@ public:
     // Says `text` when the voice's earlier words are done, never cutting them and never
     // cut by another client. A text of the same `kind` that still waits is dropped for
     // this one, so the newest of a kind is said next and nothing piles up; when the newest
-    // is what was last said of its kind, nothing is said for the change. Returns false
-    // when no speech server can be reached; nothing is said then.
-    bool say(const QString& text, int kind);
+    // is what was last said of its kind, nothing is said for the change. A text given
+    // `freshForMs` that has waited longer than that when its turn comes is not said:
+    // unsaid() then names it. Returns false when no speech server can be reached; nothing
+    // is said then.
+    bool say(const QString& text, int kind, int freshForMs = -1);
     // A text of `kind` that still waits is not said: what it told no longer holds.
     void drop(int kind);
+    // The last text of `kind` that waited past its freshness and was not said, until the
+    // next text of that kind is given or dropped.
+    QString unsaid(int kind) const;
 
 private:
     struct Impl;

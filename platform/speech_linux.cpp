@@ -8,6 +8,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLocalSocket>
@@ -200,8 +201,14 @@ struct Voice::Impl {
     std::optional<QByteArray> saying;
     bool sending = false;
     QTimer lost;
-    std::deque<std::pair<int, QString>> waiting;
+    struct Waiting {
+        int kind;
+        QString text;
+        QDeadlineTimer fresh;
+    };
+    std::deque<Waiting> waiting;
     std::map<int, QString> lastSaid;
+    std::map<int, QString> unsaid;
     bool readerOn = false;
     QString reader;
     bool asking = false;
@@ -284,19 +291,33 @@ bool Voice::screenReaderOn() {
 
 void Voice::drop(int kind) {
     m->waiting.erase(std::remove_if(m->waiting.begin(), m->waiting.end(),
-                                    [kind](const auto& w) { return w.first == kind; }),
+                                    [kind](const auto& w) { return w.kind == kind; }),
                      m->waiting.end());
+    m->unsaid.erase(kind);
 }
 
-bool Voice::say(const QString& text, int kind) {
+QString Voice::unsaid(int kind) const {
+    const auto it = m->unsaid.find(kind);
+    return it == m->unsaid.end() ? QString() : it->second;
+}
+
+bool Voice::say(const QString& text, int kind, int freshForMs) {
     if (!text.isEmpty()) {
+        m->unsaid.erase(kind);
         const auto stale = std::remove_if(m->waiting.begin(), m->waiting.end(),
-                                          [kind](const auto& w) { return w.first == kind; });
+                                          [kind](const auto& w) { return w.kind == kind; });
         const bool replaced = stale != m->waiting.end();
         m->waiting.erase(stale, m->waiting.end());
         // A change that came and went unheard leaves nothing new to say.
         if (!(replaced && m->lastSaid[kind] == text))
-            m->waiting.emplace_back(kind, text);
+            m->waiting.push_back({kind, text,
+                                  freshForMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
+                                                 : QDeadlineTimer(freshForMs)});
+    }
+    while (!m->saying && !m->sending && !m->waiting.empty() &&
+           m->waiting.front().fresh.hasExpired()) {
+        m->unsaid[m->waiting.front().kind] = m->waiting.front().text;
+        m->waiting.pop_front();
     }
     if (m->socket.state() != QLocalSocket::ConnectedState) {
         m->socket.connectToServer(socketPath());
@@ -314,8 +335,8 @@ bool Voice::say(const QString& text, int kind) {
     if (!m->saying && !m->sending && !m->waiting.empty()) {
         m->sending = true;
         m->outbox.push_back("SPEAK\r\n");
-        m->outbox.push_back(asData(m->waiting.front().second));
-        m->lastSaid[m->waiting.front().first] = m->waiting.front().second;
+        m->outbox.push_back(asData(m->waiting.front().text));
+        m->lastSaid[m->waiting.front().kind] = m->waiting.front().text;
         m->waiting.pop_front();
         m->lost.start(kLongestWordsMs);
     }

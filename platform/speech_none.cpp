@@ -8,7 +8,8 @@ Voice::Voice(QObject* parent) : QObject(parent) {}
 Voice::~Voice() = default;
 
 bool Voice::screenReaderOn() { return false; }
-bool Voice::say(const QString&, int) { return false; }
+bool Voice::say(const QString&, int, int) { return false; }
 void Voice::drop(int) {}
+QString Voice::unsaid(int) const { return {}; }
 
 } // namespace platform

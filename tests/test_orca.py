@@ -393,13 +393,17 @@ def measuring_with_signal(speech, voice, watch):
     readings = [u for u in during if u["text"] == BLANK or u["text"].endswith("Hz")
                 and not range_words(u["text"])]
     late = []
+    our_readings = {id(o) for o in voice.utterances() if o["text"] == BLANK or
+                    o["text"].endswith("Hz") and not range_words(o["text"])}
     for u in readings:
         shown_at, shown = watch.showing(u["queued"], u["text"])
-        # Words said before it and still being heard when the display changed hold it
-        # back; only its own delay counts.
+        # Orca's words and the program's range and pointer words, said before it and still
+        # being heard when the display changed, hold it back; only its own delay counts.
+        # The program's earlier readings do not: a reading they held back too long is
+        # left unsaid for the next gate's.
         busy = [o for o in voice.utterances() + voice.others
-                if o is not u and o["sent"] and o["sent"] <= (shown_at or 0)
-                and (o["done"] or 1e12) > (shown_at or 0)]
+                if o is not u and id(o) not in our_readings and o["sent"]
+                and o["sent"] <= (shown_at or 0) and (o["done"] or 1e12) > (shown_at or 0)]
         if shown_at is None or not u["heard"] or (not busy and u["heard"] - shown_at > 0.5):
             late.append((u["text"], shown, shown_at and u["heard"] and
                          round(u["heard"] - shown_at, 2)))

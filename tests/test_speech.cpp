@@ -135,6 +135,27 @@ private slots:
         QCOMPARE(server.texts, (QStringList{"15 Hz", "Zakres 20 kHz"}));
     }
 
+    // A reading whose freshness is over when its turn comes is not said, and the voice
+    // names it; given again, it is said. One whose turn comes in time is said.
+    void staleReadingGivesWay() {
+        FakeServer server(path);
+        platform::Voice voice;
+        QVERIFY(voice.say("15 Hz", Reading, 250));
+        QVERIFY(voice.say("14 Hz", Reading, 250));
+        QTRY_COMPARE(server.texts, QStringList{"15 Hz"});
+        QTest::qWait(350);
+        server.finish();
+        QTest::qWait(100);
+        QCOMPARE(server.texts, QStringList{"15 Hz"});
+        QCOMPARE(voice.unsaid(Reading), QString("14 Hz"));
+        QVERIFY(voice.say("14 Hz", Reading, 250));
+        QTRY_COMPARE(server.texts, (QStringList{"15 Hz", "14 Hz"}));
+        QCOMPARE(voice.unsaid(Reading), QString());
+        QVERIFY(voice.say("13 Hz", Reading, 250));
+        server.finish();
+        QTRY_COMPARE(server.texts, (QStringList{"15 Hz", "14 Hz", "13 Hz"}));
+    }
+
     void noServerNothingSaid() {
         platform::Voice voice;
         QVERIFY(!voice.say("15 Hz", Reading));
