@@ -15,7 +15,6 @@
 
 #include <QAction>
 #include <QScreen>
-#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
