@@ -136,6 +136,16 @@ class TestWayland : public QObject {
         return field.x() < 0 ? QRect() : frameAround(screen, field);
     }
 
+    // The main window's frame if it holds still for a tenth of a second, else a null
+    // rectangle. A compositor may show a new window before its title bar is drawn, let it
+    // grow into place, or place it anew a moment after it first shows.
+    QRect restingFrame() {
+        const QRect before = mainFrame();
+        QTest::qWait(100);
+        const QRect frame = mainFrame();
+        return frame == before ? frame : QRect();
+    }
+
     // Qt's title bar, away from its icon, title text and boxes; where the compositor draws
     // the title bar (ZELVAN_TITLE_BAR=compositor), the target field.
     void focusMainWindow() {
@@ -202,15 +212,25 @@ private slots:
     void initTestCase() {
         startProgram();
         QVERIFY(program.waitForStarted());
-        QRect frame;
-        QVERIFY2(waitFor([&] { return !(frame = mainFrame()).isNull(); }, 10000),
-                 "the target field never appeared");
-        frameSize = frame.size();
         // Client area and menu bar, with the title bar and borders Qt draws around them.
+        const auto whole = [](QSize s) {
+            return !titleBarOfOurOwn() ||
+                   (s.width() > 225 && s.width() < 260 && s.height() > 184 && s.height() < 300);
+        };
+        QRect frame;
+        const bool appeared = waitFor(
+            [&] {
+                frame = restingFrame();
+                return !frame.isNull() && whole(frame.size());
+            },
+            10000);
+        frameSize = frame.size();
         QVERIFY2(
-            !titleBarOfOurOwn() || (frameSize.width() > 225 && frameSize.width() < 260 &&
-                                    frameSize.height() > 184 && frameSize.height() < 300),
-            qPrintable(QString("frame %1 x %2").arg(frameSize.width()).arg(frameSize.height())));
+            appeared,
+            frame.isNull()
+                ? "the target field never appeared at rest"
+                : qPrintable(
+                      QString("frame %1 x %2").arg(frameSize.width()).arg(frameSize.height())));
         QVERIFY(waitForDisplay("F=_0___Hz", 2500));
         // Before anything is concluded from what the program does, a click whose effect is
         // known must reach it through the compositor: the toolbar's 200 Hz button changes
@@ -338,12 +358,7 @@ private slots:
             // place, and may place it anew a moment after it first shows. The frame is
             // found again before every try, so a click never goes where the window was.
             QRect frame;
-            const auto settled = [&] {
-                const QRect before = mainFrame();
-                QTest::qWait(100);
-                frame = mainFrame();
-                return frame.size() == frameSize && frame == before;
-            };
+            const auto settled = [&] { return (frame = restingFrame()).size() == frameSize; };
             QVERIFY2(waitFor(settled, 10000),
                      qPrintable(QString("start %1: the main window never appeared").arg(start)));
             QElapsedTimer sinceClick;
