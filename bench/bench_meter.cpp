@@ -2,6 +2,7 @@
 // memory. Run offscreen; QTest's own options apply (-median N, -callgrind, ...):
 //   QT_QPA_PLATFORM=offscreen ./build-release/bench/bench_meter [--short]
 #include "fakecontrols.h"
+#include "realgates.h"
 
 #include "forms/meterbinding.h"
 #include "forms/unit1.h"
@@ -43,15 +44,13 @@ void keepGateFresh(TForm1& form) {
     if (++presses % 1000 != 0)
         return;
     form.Label1->setCaption("0");
-    form.Timer1->setEnabled(true);
-    form.Timer1->setEnabled(false);
+    realgates::startGate(form);
 }
 
 // After a measurement: one more press still counts in the running gate.
 bool pressCounts(TForm1& form, const std::function<void()>& press) {
     form.Label1->setCaption("0");
-    form.Timer1->setEnabled(true);
-    form.Timer1->setEnabled(false);
+    realgates::startGate(form);
     press();
     return form.Label1->caption() == "1";
 }

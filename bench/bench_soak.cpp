@@ -1,9 +1,9 @@
 // Soak: many gates on the real main window, offscreen, closed by the meter's own gate loop
-// on made-up input times, so that a million gates take minutes rather than days. Each
-// gate gets a random number of presses spread over it, sometimes a range change through
-// the window's own handlers, then the window system's confirmation that its input is in;
-// the closed gate is drawn as the window draws it, and the two reading cells are compared
-// with a model of the meter. The press events themselves are bench_press's.
+// on made-up input times, so that a million gates take seconds rather than the days they
+// span. Each gate gets a random number of presses spread over it, sometimes a range change
+// through the window's own handlers, then the window system's confirmation that its input
+// is in; the closed gate is drawn as the window draws it, and the two reading cells are
+// compared with a model of the meter. The press events themselves are bench_press's.
 //   QT_QPA_PLATFORM=offscreen ./build-release/bench/bench_soak [--gates N] [--seed S] [--short]
 #include "benchutil.h"
 
