@@ -129,22 +129,52 @@ class Voice:
         self.current = None
         self.program_stops = []  # CANCEL or STOP commands the program sent
         self.rate = 22050  # samples a second of the sound handed on
+        self.last_read = float("-inf")  # wall-clock time of the last look at the log
+        self.latest = float("-inf")  # the latest stamp so far
+        # The log is followed as it grows, so that each line's time of arrival bounds its
+        # stamp; see _stamp.
+        self.lock = threading.Lock()
+        threading.Thread(target=self._follow, daemon=True).start()
+
+    def _follow(self):
+        while True:
+            self._read()
+            time.sleep(0.02)
+
+    def _stamp(self, seconds, micro, now):
+        """A line's wall-clock time. speech-dispatcher takes a line's seconds from time(),
+        which follows the kernel's coarse clock and may still give the last second for a
+        tick after the precise clock, from which it takes the microseconds, has passed a
+        whole second. Such a line reads a second early. It is put right when only the later
+        second fits between the previous look at the log and this one, or when the line
+        would otherwise come well before the line ahead of it."""
+        t = seconds + micro / 1e6
+        if micro < 50_000:
+            def fits(x):
+                return self.last_read - 0.05 < x <= now + 0.01
+            if (fits(t + 1) and not fits(t)) or t < self.latest - 0.5:
+                t += 1
+        self.latest = max(self.latest, t)
+        return t
 
     def _read(self):
-        try:
-            with open(self.path, encoding="utf-8", errors="replace") as f:
-                f.seek(self.offset)
-                data = f.read()
-                self.offset = f.tell()
-        except FileNotFoundError:
-            return
-        lines = (self.partial + data).split("\n")
-        self.partial = lines.pop()
-        for line in lines:
-            m = LOG_LINE.match(line)
-            if m:
-                stamp = time.mktime(time.strptime(m.group(1), "%b %d %H:%M:%S %Y"))
-                self._event(stamp + int(m.group(2)) / 1e6, m.group(3))
+        with self.lock:
+            now = time.time()
+            try:
+                with open(self.path, encoding="utf-8", errors="replace") as f:
+                    f.seek(self.offset)
+                    data = f.read()
+                    self.offset = f.tell()
+            except FileNotFoundError:
+                return
+            lines = (self.partial + data).split("\n")
+            self.partial = lines.pop()
+            for line in lines:
+                m = LOG_LINE.match(line)
+                if m:
+                    stamp = time.mktime(time.strptime(m.group(1), "%b %d %H:%M:%S %Y"))
+                    self._event(self._stamp(stamp, int(m.group(2)), now), m.group(3))
+            self.last_read = now
 
     def _event(self, t, text):
         data = re.match(r"(\d+):DATA:\|(.*)$", text)
