@@ -160,28 +160,33 @@ void Form::showEvent(QShowEvent* event) {
     if (!m_placed && !event->spontaneous()) {
         m_placed = true;
         const QMargins frame = windowFrameMargins();
-        const QPoint placed = centreFrame(isKnownFrame(frame) ? frame : lastFrame);
-        // Under X11 the frame is known only once the window manager has framed the window.
-        if (!isKnownFrame(frame)) {
-            m_unframedAt = placed;
-            windowHandle()->installEventFilter(this);
-        }
+        m_framed = isKnownFrame(frame);
+        m_centredFor = m_framed ? frame : lastFrame;
+        m_centredAt = centreFrame(m_centredFor);
+        // Under X11 the frame is known only once the window manager has framed the window,
+        // and the first reading may be wrong: while the manager builds its frame, Qt may
+        // measure the client against a frame it has not yet moved the client into. The
+        // window follows each new reading for as long as it stays where it was put.
+        windowHandle()->installEventFilter(this);
     }
     QMainWindow::showEvent(event);
 }
 
 bool Form::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == windowHandle() && m_unframedAt && windowHandle()->isExposed()) {
+    if (watched == windowHandle() && m_centredAt && windowHandle()->isExposed()) {
         const QMargins frame = windowFrameMargins();
         if (isKnownFrame(frame)) {
-            lastFrame = frame;
-            // Only while the window is still where the first show put it: the manager
-            // keeps either the client's or the frame's corner there.
-            if (geometry().topLeft() == *m_unframedAt ||
-                windowHandle()->framePosition() == *m_unframedAt)
-                centreFrame(frame);
-            m_unframedAt.reset();
-            windowHandle()->removeEventFilter(this);
+            // The manager keeps either the client's or the frame's corner where it was put.
+            if (geometry().topLeft() != *m_centredAt &&
+                windowHandle()->framePosition() != *m_centredAt) {
+                m_centredAt.reset();
+                windowHandle()->removeEventFilter(this);
+            } else if (!m_framed || frame != m_centredFor) {
+                lastFrame = frame;
+                m_framed = true;
+                m_centredFor = frame;
+                m_centredAt = centreFrame(frame);
+            }
         }
     }
     return QMainWindow::eventFilter(watched, event);

@@ -53,8 +53,11 @@ private:
     QPoint centreFrame(const QMargins& frame);
 
     bool m_placed = false;
-    // Where the first show put the client while the frame was still unknown.
-    std::optional<QPoint> m_unframedAt;
+    // Where the first show's centring last put the client, while nobody else has moved it,
+    // and the frame it was centred for; whether that frame was one the manager had drawn.
+    std::optional<QPoint> m_centredAt;
+    QMargins m_centredFor;
+    bool m_framed = false;
 };
 
 } // namespace kit

@@ -128,7 +128,7 @@ if [ "$1" = "--session" ]; then
       dx=\$((cx - w / 2)); dy=\$((cy - h / 2))
       where=centred
       [ \${dx#-} -le 2 ] && [ \${dy#-} -le 2 ] || where='NOT centred'
-      echo \"client at \$X,\$Y, frame centre \$cx,\$cy on a \$w x \$h screen: \$where\"")
+      echo \"client at \$X,\$Y (\$WIDTH x \$HEIGHT, frame extents \$1 \$2 \$3 \$4), frame centre \$cx,\$cy on a \$w x \$h screen: \$where\"")
     kill "$program"
     wait "$program" 2>/dev/null || true
   fi
