@@ -61,24 +61,29 @@ def check(what, ok, got):
         failures.append(what)
 
 
+def appended(log):
+    """What has been written to the log file since the last call, or "" while there is no
+    file; `log` holds the path and how far it has been read."""
+    try:
+        with open(log["path"], encoding="utf-8", errors="replace") as f:
+            f.seek(log["offset"])
+            data = f.read()
+            log["offset"] = f.tell()
+            return data
+    except FileNotFoundError:
+        return ""
+
+
 class Speech:
     """Orca's utterances, read from its debug log as it writes them."""
 
     def __init__(self, path):
-        self.path = path
-        self.offset = 0
+        self.log = {"path": path, "offset": 0}
         self.partial = ""
         self.heard = []  # (wall-clock seconds, text)
 
     def _read(self):
-        try:
-            with open(self.path, encoding="utf-8", errors="replace") as f:
-                f.seek(self.offset)
-                data = f.read()
-                self.offset = f.tell()
-        except FileNotFoundError:
-            return
-        text = self.partial + data
+        text = self.partial + appended(self.log)
         # An utterance may span lines; a record is complete when the next one starts.
         records = re.split(r"\n(?=\d\d:\d\d:\d\d\.\d+ - |\S)", text)
         # The last record may still grow by more lines.
@@ -119,8 +124,7 @@ class Voice:
     thread detects in between means it was cut."""
 
     def __init__(self, path):
-        self.path = path
-        self.offset = 0
+        self.log = {"path": path, "offset": 0}
         self.partial = ""
         self.program_fd = None
         self.awaiting_text = set()
@@ -160,14 +164,7 @@ class Voice:
     def _read(self):
         with self.lock:
             now = time.time()
-            try:
-                with open(self.path, encoding="utf-8", errors="replace") as f:
-                    f.seek(self.offset)
-                    data = f.read()
-                    self.offset = f.tell()
-            except FileNotFoundError:
-                return
-            lines = (self.partial + data).split("\n")
+            lines = (self.partial + appended(self.log)).split("\n")
             self.partial = lines.pop()
             for line in lines:
                 m = LOG_LINE.match(line)
