@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A bound on how long a stretch of the program's own start or end may take: armed, it
 // ends the whole process with a given exit code, after an optional last line, once the
 // time is up and it has not been called off. For what the program cannot interrupt: a

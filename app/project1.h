@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program body: initialise the application, create the three windows in order, run
 // the message loop until the main window closes. Nothing is read or saved.
 #pragma once

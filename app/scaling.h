@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-number scaling: the pictures are pixel art, so the factor by which Qt scales the
 // windows is rounded to a whole number before the application object exists. At 96 dpi
 // (factor 1) nothing changes. It does not decide the layout; that stays the forms'.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's start-up, closed to input it cannot use: it takes no arguments beyond the
 // choice of display, keeps off a session bus that nobody started, and turns a window system
 // that cannot start, starts with no screen, never answers or lacks the files it needs into

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders a 5 x 7 dot pattern, given as "#"/"." rows, into a 16 x 22 display cell.
 // It knows the cell format only; the patterns themselves live in patterns.cpp.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The small pictures: seven toolbar icons, three menu pictures and the 32 x 32 program
 // icon, all kept as XPM text under icons/. Platform icon resources are not handled here.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The glyph list's twelve glyphs and the display's fixed cell pictures, as dot patterns
 // and as rendered images. Which cell shows what is decided by the main window.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor for start-up and memory: a Qt Widgets program that shows one window of the
 // main window's size with one label in it, and runs its event loop, nothing more. The
 // label brings in the font stack, which any window with text needs.

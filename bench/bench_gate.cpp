@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Gate time base: the main window's own gate timer against 1000 ms, with a coarse Qt
 // timer running beside it in the same event loop for contrast. Two minutes by default:
 //   ./build-release/bench/bench_gate [--gates N] [--short]

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The meter on a loaded machine, watched from outside: the real program on a private Xvfb,
 // a steady pulse train clicked onto its target field through XTest, busy loops beside it,
 // and the display read back from the screen's pixels every 50 ms. Prints the share of

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Micro-benchmarks of the meter's hot paths, each a QBENCHMARK, and the started program's
 // memory. Run offscreen; QTest's own options apply (-median N, -callgrind, ...):
 //   QT_QPA_PLATFORM=offscreen ./build-release/bench/bench_meter [--short]

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Press path: a real mouse press event delivered to the main window's target field
 // against the same event delivered to a bare widget that only counts (the Qt floor),
 // interleaved in one run. Then the parts of the field's path, to show where time goes.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The time from a gate's end to its reading on the screen, watched from outside: the real
 // program on a private Xvfb, presses clicked onto its target field through XTest, and the
 // two reading cells read back from the screen's pixels about every millisecond. A burst of

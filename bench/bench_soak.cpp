@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Soak: many gates on the real main window, offscreen, closed by the meter's own gate loop
 // on made-up input times, so that a million gates take seconds rather than the days they
 // span. Each gate gets a random number of presses spread over it, sometimes a range change

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up and memory: the real program against a bare Qt window program (one label in an
 // otherwise empty window), both started the same way on a private Xvfb and watched from
 // outside over X. For each start: time from spawn to the window being mapped and to its

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small helpers the benchmarks share: the --short switch, medians, and resident memory
 // read from /proc. Nothing here knows the meter.
 #pragma once

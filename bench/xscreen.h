@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen of a private X server read from outside, and input faked on it through XTest:
 // what the benchmarks that watch the real program need. Nothing here knows the meter but
 // where its target field is drawn.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A private X server for a benchmark, from the tests' xserver.sh: started on a free
 // display, stopped with the object. POSIX only; nothing here knows the meter.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build tool: writes the program icon as the hicolor PNG sizes and as a Windows .ico,
 // scaled from the 32 x 32 art by whole factors only, so the pixels stay square.
 #include "art/icons.h"

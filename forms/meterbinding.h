@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The meter's control operations on the main window's real controls. Made on the spot
 // by each handler; it holds nothing but a reference to the form.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader is given beyond the controls' own names: the display as one object
 // named by its reading, each new reading and range choice spoken unasked, the target
 // field's name and purpose, the About window as an alert and Help as a dialog. Whatever

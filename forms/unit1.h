@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: range toolbar, dot-matrix display, target field, status bar, the
 // hidden state labels, the gate timer and the menu. Its handlers run the meter logic on
 // these controls; the logic itself lives in meter/.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About window: name, version, credit line and two memory figures taken once, when
 // the window is created. Closing it only hides it; it never refreshes its figures.
 #pragma once

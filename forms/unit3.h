@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Help window: a fixed, read-only instruction text and an OK button. Closing it
 // only hides it, so the text keeps its scroll position for the next time.
 #pragma once

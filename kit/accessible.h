@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What assistive technology sees of our controls: containers that leave their hidden
 // children out, read-outs (a widget shown as one object whose name is computed from what
 // it shows), roles given to windows, and notices a screen reader speaks unasked. Nothing

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: the look and font the forms are designed for, the forms'
 // creation and ownership, the message loop, and the default error handler that reports
 // a failed event handler and lets the program carry on. It knows no particular form and

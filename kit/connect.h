@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Binds a control's event to a form's handler so that whatever the handler throws goes
 // to the default error handler at the handler's edge, never through Qt's own frames.
 #pragma once

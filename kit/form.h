@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A top-level window as the program's windows expect it: fixed client size, a border
 // style, never maximised or full screen, the button-face background, the font height its
 // description asks for, the frame centred at first show and its position kept after that.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Number formatting as the forms show it: whole numbers grouped by threes with the
 // thousands separator taken from the locale once, at start-up.
 #pragma once

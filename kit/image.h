@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A picture control: shows one bitmap at its top-left corner and reports every mouse
 // press on it, the second press of a double-click included. It does no scaling.
 #pragma once

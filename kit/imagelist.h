@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A list of same-sized pictures, drawn by index into fresh bitmaps. It holds the pictures
 // only; which list is used where is the form's business.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A label that sizes itself to its caption, as the forms' labels do. Layout of several
 // labels relative to each other is left to the form description. A hidden label keeps
 // its caption to itself until it is shown, so writing it tells assistive technology

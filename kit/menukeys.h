@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Automatic menu access keys: an item keeps the key its caption marks unless an earlier
 // item of the same menu took it; the rest get the first free letter or digit, in order.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text panels on a QStatusBar with the classic panel widths: each panel takes its width,
 // the gap to the next included, and the last one reaches the bar's right end. The panels
 // are labels, so their text is what a screen reader reads. Ours because QStatusBar sizes

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Menus and windows that a button press cannot reach by accident: a list or window that
 // opens under a pointer that rests takes no press until the pointer moves. Presses from a
 // device wired into the mouse keep coming while the user works the menus and windows from

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A periodic timer in the shape the forms use: an interval and an Enabled switch, ticks
 // delivered as events. Its ticks keep a fixed schedule from the moment it was enabled, on
 // the monotonic clock: a late tick does not move the next one, and ticks that fell due

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A tool button with a sticky Down state: checkable, so the Down button is exposed as
 // checked, but only the program sets that state; a click reports itself and no more.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The control operations the meter logic needs from the main window, named after the
 // window's own controls. No widget types appear here; forms/ adapts these to real widgets.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Integer <-> decimal text conversion with the behaviour the meter's captions rely on:
 // signed 32-bit decimal only, and an English error for anything else.
 #pragma once

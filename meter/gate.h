@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pulse counter and the gate's latch: a pulse adds one to the running count, closing a
 // gate latches it. Which gate a press belongs to is schedule.h's; showing is the window's.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The seven measuring ranges as one table, and SelectRange, which applies a row to the
 // toolbar, the range menu, the status panel and the overlays. Counting is not touched.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reading display: draws the last two characters of a text into the tens and units
 // cells as dot-matrix glyphs. It never touches the legend or overlay cells.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // When presses happened and which gate they belong to, and the closing of gates: the
 // window system's input times put on the monotonic gate clock, gates on a fixed schedule
 // of ticks, and the loop that latches and shows each gate once its input is known to be

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The display's reading as a sentence for assistive technology, made from the nine
 // characters a sighted user sees on it. It reads no controls; forms/ says what is shown.
 #pragma once

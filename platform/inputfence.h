@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Asks the window system to confirm that every input event it had sent before the ask has
 // reached the program, and reports the answer with the window system's own time at the
 // ask (0 when it gives none). On X11 (inputfence_x11.cpp) a property change on a small

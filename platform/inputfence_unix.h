@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The input fence on Linux: one implementation per window system Qt may be using, chosen
 // when the fence is made (inputfence_unix.cpp). Each makes its own round trip on the
 // connection Qt reads input from, so that the answer comes after the input sent before it.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The operating system's memory figures, behind one call with one implementation per
 // platform beside this header (memory_linux.cpp, memory_win.cpp). Nothing here formats or
 // caches the figures.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the program asks of its own process at start-up: room for the files and sockets
 // the window system opens, and standard error held back while the window system starts,
 // so that libraries that write there directly do not speak over the program's one line.

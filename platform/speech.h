@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A voice of the program's own beside a screen reader's: words said through the speech
 // server the screen reader speaks with, as a client of their own, so that the screen
 // reader stopping its own speech at a key or a button press does not cut them. On Linux

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the program needs to know of the window system that Qt does not tell it: which
 // top-level windows another client destroyed, and the session bus announced on the display.
 // X11 on Linux (windowsystem_x11.cpp); on Windows (windowsystem_win.cpp) no other program

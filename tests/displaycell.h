@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads the program back from screen pixels, for the tests that watch the real program
 // from outside: a 16 x 22 display cell, and where the target field is on the screen.
 #pragma once

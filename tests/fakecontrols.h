@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An in-memory stand-in for the main window's controls, recording what the meter sets.
 #pragma once
 

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 Zelvan developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts mutter, GNOME's compositor, nested as a window on the X server xserver.sh made,
 # on the session bus of its own that xserver.sh started, and runs the Wayland test against
 # it as wayland.sh does against weston, with twenty closes.

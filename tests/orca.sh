@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 Zelvan developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Adds to the desktop xserver.sh made (X server, window manager, session and accessibility
 # buses) what a blind user's has: speech-dispatcher speaking through espeak-ng into a
 # PulseAudio null sink, which takes sound as fast as it would be heard, with the speech

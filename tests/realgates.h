@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the main window's gates the way the running program does: by its own gate timer
 // in real time, with presses stamped on the gate clock as the window system stamps them.
 // The timer stays stopped between the steps, so no gate closes while a test looks.

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 Zelvan developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The real program read through the AT-SPI bus, as a screen reader reads it: the range
 buttons' names and pressed state, the display's reading after real clicks, the status
 bar's texts, and nothing of the hidden state labels, not even a name change. Run by a11y.sh."""

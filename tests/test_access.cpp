@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as assistive technology sees it, offscreen: the accessible tree, names
 // and states, and the display's reading after real presses and gates. The events that
 // announce a change need a live bridge; test_a11y counts them on the AT-SPI bus.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program as a desktop application: one application id across the session, the
 // desktop entry, the metainfo and the icons; the version from the build; the program
 // icon on every window; the icon files the build made, read back pixel by pixel.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the real program on a private X server under a real window manager: real pointer
 // clicks and keys through XTest (xdotool), the display read back from the screen's pixels,
 // window frames measured with xwininfo and xprop.

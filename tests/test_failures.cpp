@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts the real program where it cannot open its windows or is given what it cannot
 // use: no display, a display that nobody serves, that never answers or that refuses it, a
 // platform plugin that does not exist, a platform with no screen, too few open files,

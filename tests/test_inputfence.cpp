@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window system's confirmation that input is in, on a real X server: the answer to an
 // ask comes after every press the server sent before it, and carries the server's time,
 // which is never before those presses' own.

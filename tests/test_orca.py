@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 Zelvan developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The real program heard through the real Orca, with Orca's default settings, while real X
 input drives the program at a person's pace. What Orca speaks is read from its debug log
 ("SPEECH OUTPUT" lines); what the program says in its own voice, and what became of every

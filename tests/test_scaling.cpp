@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program at several scale factors on a private X server, read back from the
 // screen's pixels: the window is scaled by a whole number, every display cell is its
 // picture with each pixel an n x n square of one pure colour, cells stay 20 px apart,

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own voice against a speech server of the test's own that speaks the
 // SSIP protocol: what reaches the server, in which order, and that the voice never stops
 // anything. Whether a screen reader is on needs the desktop's buses; test_orca covers it.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the program body in one process: with each failure while the windows are
 // created, and once normally until the main window is closed from its menu. Each run makes and ends
 // its own application object, so the suite runs without one of its own. And the deadline

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the real program as a Wayland client of weston, which runs as a window on a
 // private X server (tests/wayland.sh): real pointer clicks and keys through XTest
 // (xdotool) reach the program through the compositor, and the display, the title bar Qt

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the Windows build (zelvan.exe) under Wine on a private X server (tests/wine.sh):
 // real pointer clicks and keys through XTest (xdotool) reach it through Wine's X11 driver,
 // its window is read back from the X server's pixels and compared with the Linux

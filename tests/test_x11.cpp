@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 Zelvan developers
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program on a private X server of its own, under what other X clients and
 // the server itself can do to it: destroy its windows, or go away.
 #include <QProcess>

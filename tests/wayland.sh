@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 Zelvan developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts weston, the Wayland compositor, as a window on the X server xserver.sh made, so
 # that real X input (xdotool) reaches the program through the compositor and the screen's
 # pixels can be read from the X server; runs the Wayland test against it.

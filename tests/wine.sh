@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 Zelvan developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows build under Wine: builds zelvan.exe with the cached Windows toolchain that
 # tools/windows.sh makes, then runs the Wine test on a private X server. Without the
 # toolchain it says so in one line and ends with 77, which CTest counts as skipped.

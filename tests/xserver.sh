@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 Zelvan developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The one way tests and benchmarks get a private X server: starts Xvfb on a free display
 # and, around it, what the caller asks for; runs the command and stops all it started.
 # Without a command it prints the display's name and waits until it is terminated, for

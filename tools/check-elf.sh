@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 Zelvan developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks a built program's ELF for the hardening the release build asks for: PIE, full
 # RELRO, a stack that cannot execute, the stack protector and fortified library calls.
 # Usage: check-elf.sh PROGRAM

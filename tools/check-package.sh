@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 Zelvan developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks a Release build as a desktop application: the desktop entry and metainfo
 # validate, the Windows resource script compiles, a staged install holds exactly the
 # expected files, lintian finds nothing to warn of in the Debian package, and the package

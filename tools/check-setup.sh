@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 Zelvan developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Tries the README's set-up as a normal user, as far as a machine without one allows:
 # makes a throwaway user with a copy of the checkout, and as that user (no root, no sudo
 # rights) runs tools/deps.sh, which must find everything in place, then tools/run.sh,

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 Zelvan developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the scripts in tools/: running a step as root, and the build steps as the
 # owner of the checkout, so that a run as root leaves nobody else's files behind.
 # Sourced, not run.

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 Zelvan developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what building and running Zelvan needs on Debian 12; with --tests, also what
 # its test suite needs; with --windows, what building for Windows and running that build
 # under Wine need (tools/windows.sh). Idempotent. Runs apt-get and locale-gen as root:

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 Zelvan developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Tries the program under KDE's compositor (KWin, as a Wayland client and through its
 # XWayland), through GNOME's (mutter) XWayland, and under sway's (as a Wayland client),
 # each nested as a window on a private Xvfb

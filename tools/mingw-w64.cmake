@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 Zelvan developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Cross-compiling for 64-bit Windows with Debian's mingw-w64 compilers, the posix thread
 # model (std::thread and std::mutex need it). Used for the Windows Qt and for Zelvan.
 set(CMAKE_SYSTEM_NAME Windows)

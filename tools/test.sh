@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 Zelvan developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, then builds and runs every test: the plain build (Debug, in
 # build/) twice, in the machine's locale and in Polish, then under AddressSanitizer,
 # UndefinedBehaviorSanitizer and LeakSanitizer (build-sanitize/); the program once with

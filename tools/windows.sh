@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 Zelvan developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Zelvan for 64-bit Windows on Debian 12: zelvan.exe and a zip to unpack and run.
 # The first run builds the Windows Qt it links (qtbase from Debian's own source, the
 # version Debian's host tools have, for mingw-w64) into a cache outside the checkout,
