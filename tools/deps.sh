@@ -50,6 +50,8 @@ TEST_PKGS="$TEST_PKGS libxcb-damage0-dev"
 TEST_PKGS="$TEST_PKGS libxcb-xtest0-dev libxcb-xinput-dev"
 # The start-up failure test: the launcher that would start a session bus for the display.
 TEST_PKGS="$TEST_PKGS dbus-x11"
+# The hardware guide's circuit, simulated to check the figures the guide states.
+TEST_PKGS="$TEST_PKGS ngspice"
 # The suite runs a second time in Polish, the interface's language. (Tests that need
 # another locale's number format build it in Qt and need no system locale.)
 TEST_LOCALES="pl_PL.UTF-8"
