@@ -11,7 +11,7 @@ import re
 import subprocess
 import sys
 
-SCALE = {"A": 1, "mA": 1e-3, "V": 1, "s": 1, "ms": 1e-3, "µs": 1e-6, "us": 1e-6}
+SCALE = {"×": 1, "A": 1, "mA": 1e-3, "V": 1, "s": 1, "ms": 1e-3, "µs": 1e-6, "us": 1e-6}
 VIL, VIH = 0.3 * 3.3, 0.7 * 3.3
 
 
