@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 Zelvan developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Soak: many gates on the real main window, offscreen, closed by the meter's own gate loop
-// on made-up time, so that a million gates take seconds rather than the days they span.
+// on made-up time, so that a million gates take minutes rather than the 11 days they span.
 // Everything the program meets on a busy machine is drawn from the seed: each gate's
 // number of presses, some right at its edges; how late the program handles its input
 // (from not at all to over a second, lag that lasts); stops of the program; how late the
