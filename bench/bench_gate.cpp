@@ -1,7 +1,9 @@
 // SPDX-FileCopyrightText: 2026 Zelvan developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Gate time base: the main window's own gate timer against 1000 ms, with a coarse Qt
-// timer running beside it in the same event loop for contrast. Two minutes by default:
+// timer running beside it in the same event loop for contrast. Two minutes by default;
+// exits 1 when the target is not met. A short run (3 gates, what CTest runs) only shows
+// that the benchmark works: it prints its figures and does not judge them.
 //   ./build-release/bench/bench_gate [--gates N] [--short]
 #include "benchutil.h"
 
@@ -123,9 +125,12 @@ int main(int argc, char** argv) {
     print("main window gate (precise)", p);
     print("coarse QTimer beside it", c);
     const bool met = p.worst <= 2 && std::fabs(p.drift) <= 2 && std::fabs(p.trend) <= 2;
-    std::printf("target: every gate within 2 ms, no drift: %s\n", met ? "met" : "NOT met");
+    std::printf("target: every gate within 2 ms, no drift: %s\n", brief
+                                                                      ? "not judged in a short run"
+                                                                  : met ? "met"
+                                                                        : "NOT met");
     delete Form3;
     delete Form2;
     delete Form1;
-    return 0;
+    return brief || met ? 0 : 1;
 }

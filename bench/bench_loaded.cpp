@@ -118,8 +118,10 @@ void lowerProcess(pid_t pid, Arrangement a) {
 
 // Whether a child may go to SCHED_IDLE here, asked of a child that tries.
 bool idlePermitted() {
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid == 0) {
+        bench::dieWithParent(parent);
         sched_param p{};
         _exit(sched_setscheduler(0, SCHED_IDLE, &p) == 0 ? 0 : 1);
     }
@@ -129,9 +131,11 @@ bool idlePermitted() {
 }
 
 pid_t spawn(const std::vector<std::string>& args, const std::string& display, Arrangement a) {
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid != 0)
         return pid;
+    bench::dieWithParent(parent);
     if (a == Arrangement::RealTime)
         lower(a);
     if (!display.empty()) {
@@ -147,9 +151,11 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& display, Ar
 }
 
 pid_t busyLoop(Arrangement a) {
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid != 0)
         return pid;
+    bench::dieWithParent(parent);
     lower(a);
     for (volatile unsigned long n = 0;; n = n + 1) {
     }

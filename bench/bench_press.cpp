@@ -1,9 +1,12 @@
 // SPDX-FileCopyrightText: 2026 Zelvan developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Press path: a real mouse press event delivered to the main window's target field
-// against the same event delivered to a bare widget that only counts (the Qt floor),
-// interleaved in one run. Then the parts of the field's path, to show where time goes.
-//   QT_QPA_PLATFORM=offscreen ./build-release/bench/bench_press [--short]
+// against the same event delivered to a widget that only counts in a program of its own
+// with nothing else in it (bench_bare_press: the Qt floor), run before and after. Then the
+// parts of the field's path, to show where time goes, among them the same counting widget
+// inside this program, behind its application-wide event filters. Exits 1 when the target
+// is not met; a short run (what CTest runs) does not judge it.
+//   QT_QPA_PLATFORM=offscreen ./build-release/bench/bench_press [--rounds N] [--short]
 #include "benchutil.h"
 
 #include "forms/unit1.h"
@@ -17,6 +20,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QWidget>
 
 #include <cstdio>
@@ -52,6 +56,21 @@ template <class F> double batchNs(F&& f) {
     return bench::msSince(start) * 1e6 / kBatch;
 }
 
+// The floor's median per press in ns, from its own process, or a negative number.
+double bareFloorNs(int rounds, QSize size) {
+    QProcess bare;
+    bare.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    bare.start(QStringLiteral(ZELVAN_BARE_PRESS),
+               {QString::number(rounds), QString::number(kBatch), QString::number(size.width()),
+                QString::number(size.height())});
+    if (!bare.waitForFinished(300000) || bare.exitStatus() != QProcess::NormalExit ||
+        bare.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const double ns = bare.readAllStandardOutput().trimmed().toDouble(&ok);
+    return ok ? ns : -1;
+}
+
 void freshGate() {
     Form1->Timer1->setEnabled(true);
     Form1->Timer1->setEnabled(false);
@@ -61,7 +80,9 @@ void freshGate() {
 } // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = bench::shortRun(argc, argv) ? 20 : 3000;
+    const bool brief = bench::shortRun(argc, argv);
+    const int rounds =
+        static_cast<int>(bench::longOption(argc, argv, "--rounds", brief ? 20 : 3000));
     QApplication app(argc, argv);
     kit::setUpLook(app);
     Form1 = new TForm1;
@@ -83,6 +104,7 @@ int main(int argc, char** argv) {
     kit::Label label; // hidden, as the state labels are
     app.processEvents();
 
+    const double bareBefore = bareFloorNs(rounds, Form1->Image14->size());
     std::vector<double> field, bare, freeImage, countedImage, handler, caption, text;
     freshGate();
     for (int r = 0; r < rounds; ++r) {
@@ -99,16 +121,26 @@ int main(int argc, char** argv) {
         text.push_back(batchNs([&] { label.setText(QString::number(++n)); }));
     }
     app.processEvents();
+    const double bareAfter = bareFloorNs(rounds, Form1->Image14->size());
+    if (bareBefore < 0 || bareAfter < 0) {
+        std::fprintf(stderr, "bench_press: the floor's own program failed\n");
+        return 1;
+    }
 
-    const double f = bench::median(field), b = bench::median(bare);
-    const auto row = [](const char* what, double ns) { std::printf("%-46s %7.0f ns\n", what, ns); };
+    const double f = bench::median(field), b = (bareBefore + bareAfter) / 2;
+    const auto row = [](const char* what, double ns) { std::printf("%-50s %7.0f ns\n", what, ns); };
     std::printf("median of %d batches of %d presses, per press (load average %s)\n", rounds, kBatch,
                 bench::loadAverage().c_str());
     row("press event to the target field Image14", f);
-    row("press event to a bare counting QWidget (floor)", b);
-    std::printf("%-46s %7.2f x   target 1.10 x: %s\n", "ratio", f / b,
-                f / b <= 1.1 ? "met" : "NOT met");
+    std::printf("%-50s %7.0f ns   (%.0f before, %.0f after)\n",
+                "a counting QWidget in a program of its own (floor)", b, bareBefore, bareAfter);
+    const bool met = f / b <= 1.1;
+    std::printf("%-50s %7.2f x   target 1.10 x: %s\n", "ratio", f / b,
+                brief ? "not judged in a short run"
+                : met ? "met"
+                      : "NOT met");
     std::printf("where the field's time goes:\n");
+    row("  the counting QWidget in this program", bench::median(bare));
     row("  press event to a kit::Image, no handler", bench::median(freeImage));
     row("  press event to a kit::Image, counting slot", bench::median(countedImage));
     row("  the field's press handler called directly", bench::median(handler));
@@ -119,5 +151,5 @@ int main(int argc, char** argv) {
     delete Form3;
     delete Form2;
     delete Form1;
-    return 0;
+    return brief || met ? 0 : 1;
 }

@@ -52,9 +52,11 @@ struct Launch {
 };
 
 pid_t spawn(const Launch& launch, bool compositor) {
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid != 0)
         return pid;
+    bench::dieWithParent(parent);
     sched_param p{};
     sched_setscheduler(0, SCHED_OTHER, &p);
     setenv("DISPLAY", launch.display.c_str(), 1);

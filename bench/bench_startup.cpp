@@ -6,6 +6,8 @@
 // first frame (the first damage to the mapped window's contents), then peak resident
 // memory (VmHWM) once it has settled.
 // Then the same start-up done step by step inside a child, to show where time and memory go.
+// Exits 1 when the target is not met; a short run (one start, what CTest runs) does not
+// judge it.
 //   ./build-release/bench/bench_startup [--runs N] [--short]
 #include "benchutil.h"
 #include "xserver.h"
@@ -152,10 +154,12 @@ pid_t xvfbToStop = -1;
 
 pid_t spawn(const std::vector<std::string>& args, const std::string& display, int outFd,
             long long spawnNs) {
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid < 0)
         fail("fork failed");
     if (pid == 0) {
+        bench::dieWithParent(parent);
         setenv("DISPLAY", display.c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         setenv(kSpawnEnv, std::to_string(spawnNs).c_str(), 1);
@@ -395,9 +399,12 @@ int main(int argc, char** argv) {
     std::printf("%-30s %9.1f ms %11.1f ms %11.1f MB\n", "bare Qt window (floor)", b.mapped, b.frame,
                 b.peakMb);
     std::printf("%-30s %9.1f ms %11.1f ms %11.1f MB\n", "zelvan", z.mapped, z.frame, z.peakMb);
+    const bool met = z.frame / b.frame <= 1.2 && z.peakMb / b.peakMb <= 1.2;
     std::printf("%-30s %10.2f x %12.2f x %12.2f x   target 1.20 x: %s\n", "ratio",
                 z.mapped / b.mapped, z.frame / b.frame, z.peakMb / b.peakMb,
-                z.frame / b.frame <= 1.2 && z.peakMb / b.peakMb <= 1.2 ? "met" : "NOT met");
+                brief ? "not judged in a short run"
+                : met ? "met"
+                      : "NOT met");
 
     const std::string self = argv[0];
     std::vector<std::vector<std::string>> bareSteps, realSteps;
@@ -409,5 +416,5 @@ int main(int argc, char** argv) {
     printSteps("bare Qt window", bareSteps);
     printSteps("zelvan's start-up", realSteps);
     printMappingDifference(bareSteps, realSteps);
-    return 0;
+    return brief || met ? 0 : 1;
 }

@@ -1,10 +1,13 @@
 // SPDX-FileCopyrightText: 2026 Zelvan developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Small helpers the benchmarks share: the --short switch, medians, and resident memory
-// read from /proc. Nothing here knows the meter.
+// read from /proc, children that die with the benchmark. Nothing here knows the meter.
 #pragma once
 
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -84,6 +87,14 @@ inline std::string loadAverage() {
     char text[64];
     std::snprintf(text, sizeof text, "%.2f %.2f %.2f", a, b, c);
     return text;
+}
+
+// In a child just forked from `parent`: `signal` comes when the thread that forked it
+// ends, however the benchmark ends, even while the child is stopped (SIGKILL). A parent
+// already gone sends it at once.
+inline void dieWithParent(pid_t parent, int signal = SIGKILL) {
+    if (prctl(PR_SET_PDEATHSIG, signal) != 0 || getppid() != parent)
+        raise(signal);
 }
 
 inline long rssKb() { return statusKb("self", "VmRSS"); }

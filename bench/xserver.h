@@ -4,6 +4,8 @@
 // display, stopped with the object. POSIX only; nothing here knows the meter.
 #pragma once
 
+#include "benchutil.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -20,8 +22,11 @@ public:
         int fds[2];
         if (pipe(fds) != 0)
             return;
+        const pid_t parent = getpid();
         m_pid = fork();
         if (m_pid == 0) {
+            // The script stops what it started on SIGTERM.
+            bench::dieWithParent(parent, SIGTERM);
             close(fds[0]);
             dup2(fds[1], 1);
             const int null = open("/dev/null", O_WRONLY);

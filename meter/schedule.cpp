@@ -7,13 +7,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <stdexcept>
 
 namespace meter {
-
-namespace {
-// Asks the window system never answered are forgotten beyond this many.
-constexpr std::size_t kOpenAsks = 8;
-} // namespace
 
 Millis Now() {
     using namespace std::chrono;
@@ -22,6 +18,8 @@ Millis Now() {
 
 bool InputClock::unwrap(std::uint64_t stamp, Millis handled) {
     const auto given = static_cast<std::uint32_t>(stamp);
+    const Millis elapsed = handled - m_lastHandled;
+    m_lastHandled = handled;
     if (!m_started) {
         m_started = true;
         m_last = given;
@@ -30,7 +28,10 @@ bool InputClock::unwrap(std::uint64_t stamp, Millis handled) {
         m_ahead.reset();
         return true;
     }
-    const auto step = static_cast<std::int32_t>(given - m_last);
+    // The step modulo 2^32 that lies nearest the time elapsed.
+    const auto fromElapsed = static_cast<std::uint32_t>(given - m_last) -
+                             static_cast<std::uint32_t>(static_cast<std::uint64_t>(elapsed));
+    const Millis step = elapsed + static_cast<std::int32_t>(fromElapsed);
     m_last = given;
     m_stamp += step;
     if (step >= -kBackStep)
@@ -66,12 +67,19 @@ Millis InputClock::answerTime(std::uint64_t stamp, Millis asked, Millis handled)
     return m_stamp + m_offset;
 }
 
+void Gates::follow(Millis origin, Millis period) {
+    if (period <= 0)
+        throw std::invalid_argument("gate period of " + std::to_string(period) + " ms");
+    if (origin != m_origin || period != m_period)
+        restart(origin, period);
+}
+
+// The asks still open stay: their answers are on their way, and are still true of the input.
 void Gates::restart(Millis origin, Millis period) {
     m_origin = origin;
     m_period = period;
     m_running = 1;
     m_held.clear();
-    m_asks.clear();
     m_lookFrom.reset();
 }
 
@@ -131,13 +139,21 @@ Gates::Next Gates::look(Controls& controls, Millis now, const Show& show) {
         ~Looking() { flag = false; }
     } looking(m_looking);
     const std::int64_t due = now < m_origin ? 0 : (now - m_origin) / m_period;
-    if (m_lookFrom && now > m_lookDue + kLate)
+    if (m_lastLook && now - *m_lastLook > m_period + kLate) {
+        m_stoppedUntil = now;
         m_lookFrom = now;
-    // The patience for a gate runs from its end, or from the first look after a stop; an
-    // ask unanswered for as long is asked again.
+    } else if (m_lookFrom && now > m_lookDue + kLate) {
+        m_lookFrom = now;
+    }
+    m_lastLook = now;
+    // The patience for a gate runs from its end, or from the first look after a hold-up,
+    // up to one period after the end or after a stop; an ask unanswered for as long is
+    // asked again.
     const Millis patience = m_answering ? kAnswerPatience : kPatience;
     const auto patienceEnd = [this, patience] {
-        return std::max(*m_lookFrom, endOf(m_running)) + patience;
+        const Millis end = endOf(m_running);
+        return std::min(std::max(*m_lookFrom, end) + patience,
+                        std::max(m_stoppedUntil, end) + m_period);
     };
     while (m_running <= due) {
         if (m_known < endOf(m_running)) {
@@ -155,11 +171,9 @@ Gates::Next Gates::look(Controls& controls, Millis now, const Show& show) {
     Next next;
     next.lookAt = patienceEnd();
     m_lookDue = next.lookAt;
-    if (m_asks.empty() || now - m_asks.back() >= patience) {
+    if (m_asks.size() < kOpenAsks && (m_asks.empty() || now - m_asks.back() >= patience)) {
         next.ask = true;
         m_asks.push_back(now);
-        if (m_asks.size() > kOpenAsks)
-            m_asks.pop_front();
     }
     return next;
 }

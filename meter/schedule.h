@@ -9,6 +9,7 @@
 
 #include "meter/controls.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -32,7 +33,9 @@ Millis Now();
 // plausible stamps move it: a stamp that would put its event more than kAhead after its
 // handling does not (any client may send a press with a stamp of its choosing), unless
 // the next one does too, which means the estimate was too high. Lag that lasts is load
-// and leaves it alone. A stamp that runs back by more than kBackStep is a new clock, and
+// and leaves it alone. A 32-bit stamp is unwrapped by the 2^32 alias nearest the time the
+// program measured since it handled the last stamp, so weeks without input leave the
+// clock where it was. A stamp that runs back by more than kBackStep is a new clock, and
 // the estimate starts again. Times the window system gives in answer to the program's own
 // requests are trusted, and bound the offset from both sides.
 class InputClock {
@@ -60,6 +63,7 @@ private:
     bool m_started = false;
     std::uint32_t m_last = 0; // the last stamp as given
     Millis m_stamp = 0;       // the same, unwrapped
+    Millis m_lastHandled = 0; // when it was handled
     Millis m_offset = 0;
     std::optional<Millis> m_ahead; // the lag of the last stamp that was ahead
 };
@@ -74,16 +78,22 @@ private:
 // does not answer gets kPatience, counted from the end or from the first look the program
 // could make after it; one that has answered before gets kAnswerPatience, as a program
 // starved of the processor may read the answer late. A look that comes more than kLate
-// after it was due means the program was stopped, and the input on its way gets the whole
-// patience again. A press that comes in
-// after its gate was closed and shown counts nowhere (adding it to another gate would make
-// a second reading wrong) and is counted as late. A stopped gate timer leaves the schedule
-// where it was: its gates end, but nothing looks at them until something asks.
+// after it was due means the program was held up, and the input on its way gets the
+// patience again, but a gate closes one period after its end at the latest: a starved
+// program whose looks all come late still shows each reading. Only a program that made no
+// look for more than a period and kLate (stopped, not starved) waits past that, one period from its
+// first look after the stop. At most kOpenAsks asks are open at a time; the window system
+// answers each, in order, so an answer is paired with the oldest ask still open, across a
+// new schedule too. A press that comes in after its gate was closed and shown counts
+// nowhere (adding it to another gate would make a second reading wrong) and is counted as
+// late. A stopped gate timer leaves the schedule where it was: its gates end, but nothing
+// looks at them until something asks.
 class Gates {
 public:
     static constexpr Millis kPatience = 200;
     static constexpr Millis kAnswerPatience = 500;
     static constexpr Millis kLate = 100;
+    static constexpr std::size_t kOpenAsks = 8;
     static constexpr Millis kNever = std::numeric_limits<Millis>::max();
 
     enum class Press { Counted, Held, Late };
@@ -97,11 +107,9 @@ public:
     // Draws a reading's text on the display.
     using Show = std::function<void(const std::string&)>;
 
-    // Follows the gate timer's schedule; a new origin starts the gates afresh.
-    void follow(Millis origin, Millis period) {
-        if (origin != m_origin || period != m_period)
-            restart(origin, period);
-    }
+    // Follows the gate timer's schedule; a new origin starts the gates afresh. A period of
+    // 0 or less throws std::invalid_argument and leaves the schedule as it was.
+    void follow(Millis origin, Millis period);
 
     // A press with its window-system stamp, handled at `handled`: counted in the running
     // gate (a pulse on `controls`), held for a later gate, or late.
@@ -139,6 +147,8 @@ private:
     std::deque<Millis> m_asks;                           // when the open asks were made
     std::optional<Millis> m_lookFrom;                    // the patience runs from here
     Millis m_lookDue = 0;                                // when the next look should come
+    std::optional<Millis> m_lastLook;
+    Millis m_stoppedUntil = std::numeric_limits<Millis>::min(); // the first look after a stop
     bool m_looking = false;
     bool m_answering = false; // the window system has answered an ask
     std::int64_t m_late = 0;

@@ -368,12 +368,14 @@ void TestForms::lateTickCountsByInputTime() {
         QApplication::sendEvent(Form1->Image14, &event);
     };
     Form1->Timer1->setEnabled(true);
-    const qint64 tick = Form1->Timer1->startedMs() + 1000;
+    const qint64 end = Form1->Timer1->startedMs() + 1000;
+    // The first press sets the input clock's offset: the time between its stamp and its
+    // handling, a few ms at most. The others lie well clear of the gate's end on either
+    // side, all stamped before the tick is handled, 400 ms late.
     press(meter::Now());
-    const qint64 end = tick;
-    while (meter::Now() < tick + 100) {
+    while (meter::Now() < end + 400) {
     }
-    for (const qint64 at : {end - 60, end - 1, end, end + 100})
+    for (const qint64 at : {end - 300, end - 150, end + 150, end + 300})
         press(at);
     QCOMPARE(Form1->Label1->caption(), QString("3")); // the last two wait for their gate
     QTRY_COMPARE(Form1->Label2->caption(), QString("3"));

@@ -16,7 +16,9 @@
 #include <QStyleHints>
 #include <QtTest>
 
+#include <chrono>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -64,6 +66,7 @@ private slots:
     void statusPanels();
     void labelFitsCaption();
     void timerIsPreciseAndReportsFailedStart();
+    void timerKeepsScheduleAfterBlockedLoop();
     void accessKeys_data();
     void accessKeys();
     void finalStop_data();
@@ -232,6 +235,30 @@ void TestKit::timerIsPreciseAndReportsFailedStart() {
     QCOMPARE(error, QString("Not enough timers available"));
     QVERIFY(!enabledAfter);
     QVERIFY(!activeAfter);
+}
+
+// The event loop blocked for 1.6 intervals: the tick that fell due in the block comes once,
+// as soon as the loop runs, and the next keeps the schedule from the start.
+void TestKit::timerKeepsScheduleAfterBlockedLoop() {
+    using namespace std::chrono;
+    constexpr int interval = 1000;
+    kit::Timer timer;
+    timer.setInterval(interval);
+    std::vector<std::int64_t> ticks;
+    QObject::connect(&timer, &kit::Timer::timer, &timer, [&ticks] {
+        ticks.push_back(
+            duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    });
+    timer.setEnabled(true);
+    const std::int64_t start = timer.startedMs();
+    std::this_thread::sleep_until(steady_clock::time_point(milliseconds(start + 1600)));
+    QVERIFY(ticks.empty());
+    QTRY_COMPARE_WITH_TIMEOUT(ticks.size(), std::size_t(2), 3000);
+    QVERIFY2(ticks[0] - start < 2 * interval,
+             qPrintable(QString("the first tick %1 ms after the start").arg(ticks[0] - start)));
+    const std::int64_t second = ticks[1] - (start + 2 * interval);
+    QVERIFY2(second >= 0 && second <= 15,
+             qPrintable(QString("the second tick %1 ms after its time").arg(second)));
 }
 
 void TestKit::accessKeys_data() {

@@ -19,9 +19,10 @@ using meter::Millis;
 
 // One event for the gates: a press that happened at `at` (no stamp when `at` is negative)
 // and was handled at `handled`; the gate timer's tick or a look the gates asked for, at
-// `handled`; or the window system's answer, given at its time `at`.
+// `handled`; the window system's answer, given at its time `at`; or the gate timer started
+// again at `at`, seen at `handled`.
 struct Step {
-    enum Kind { Press, Tick, Look, Answer } kind;
+    enum Kind { Press, Tick, Look, Answer, Follow } kind;
     Millis at;
     Millis handled;
 };
@@ -72,6 +73,8 @@ private slots:
     void inputClock();
     void gatesByInputTime_data();
     void gatesByInputTime();
+    void followRefusesPeriod_data();
+    void followRefusesPeriod();
     void closingIsReentrySafeAndThrowSafe();
     void gatesThroughStopsAndLag_data();
     void gatesThroughStopsAndLag();
@@ -341,6 +344,16 @@ void TestMeter::inputClock_data() {
     QTest::newRow("an answer bounds the offset from above")
         << std::vector<Stamped>{{1000, 1300}, {1100, 1102, 1100}, {1176, 1176}}
         << std::vector<Millis>{1300, 1102, 1176};
+    // 50 days (more than 2^32 ms) with no input and no timed answers: the stamp wrapped
+    // once and then some, and the time elapsed says how often.
+    constexpr Millis days50 = Millis(50) * 24 * 3600 * 1000;
+    const std::uint64_t after50 = (1000 + std::uint64_t(days50)) % wrap;
+    QTest::newRow("50 days without input")
+        << std::vector<Stamped>{{1000, 5000},
+                                {after50, 5003 + days50},
+                                {after50 + 100, 5100 + days50},
+                                {after50 + 200, 5200 + days50, 5190 + days50}}
+        << std::vector<Millis>{5000, 5000 + days50, 5100 + days50, 5200 + days50};
 }
 
 void TestMeter::inputClock() {
@@ -382,6 +395,7 @@ struct GateDriver {
         if (gates.answered(stamp, handled))
             look(handled);
     }
+    void follow(Millis origin) { gates.follow(origin, 1000); }
 };
 
 } // namespace
@@ -400,6 +414,7 @@ void TestMeter::gatesByInputTime_data() {
     const auto T = Step::Tick;
     const auto L = Step::Look;
     const auto A = Step::Answer;
+    const auto F = Step::Follow;
     const std::uint64_t wrap = (std::uint64_t(1) << 32) - 1500;
     for (const auto& [name, base] : {std::pair{"", std::uint64_t(0)}, {", clock wraps", wrap}}) {
         QTest::addRow("input after the end already in%s", name)
@@ -458,6 +473,34 @@ void TestMeter::gatesByInputTime_data() {
         << std::uint64_t(0) << std::vector<Step>{{P, 100, 100},  {T, 0, 1000}, {L, 0, 1900},
                                                  {P, 950, 1930}, {L, 0, 2099}, {L, 0, 2100}}
         << std::vector<int>{2} << 3 << 0 << 0; // asked again after the stop, and for gate 2
+    // A starved program: every look comes 120 ms after it was due, each late enough to
+    // give the input on its way more time. The gate still closes one period after its end.
+    QTest::newRow("no answer, every look 120 ms late: closed a period after the end")
+        << std::uint64_t(0)
+        << std::vector<Step>{{P, 100, 100}, {T, 0, 1120}, {L, 0, 1440}, {L, 0, 1760}, {L, 0, 2080}}
+        << std::vector<int>{1} << 4 << 0 << 0;
+    // The window system stalls for 9 s with asks open: the gates stop asking at 8, close
+    // on patience, and the answers that come at last are paired with the asks they answer.
+    // Paired one ask off, the answer to the ask at 1000 would say the input up to 2000 was
+    // in, and put the press at 9990 a second late, in gate 11.
+    {
+        std::vector<Step> steps{{P, 100, 100}};
+        for (Millis end = 1000; end <= 9000; end += 1000)
+            steps.insert(steps.end(), {{T, 0, end}, {L, 0, end + 200}});
+        for (Millis ask = 1000; ask <= 8000; ask += 1000)
+            steps.push_back({A, ask, 9300 + ask / 1000});
+        steps.insert(steps.end(), {{T, 0, 10000}, {P, 9990, 10050}, {A, 10000, 10051}});
+        QTest::newRow("9 s of asks unanswered")
+            << std::uint64_t(0) << steps << std::vector<int>{1, 0, 0, 0, 0, 0, 0, 0, 0, 1} << 9 << 0
+            << 0;
+    }
+    // The gate timer starts again at 1500 while the answer to the ask at 1000 is on its
+    // way: it answers that ask, not the one made at the new schedule's first end.
+    QTest::newRow("a new schedule with an answer on its way")
+        << std::uint64_t(0)
+        << std::vector<Step>{{P, 100, 100},   {T, 0, 1000},    {F, 1500, 1100}, {T, 0, 2500},
+                             {A, 1000, 2510}, {P, 2490, 2530}, {A, 2500, 2531}}
+        << std::vector<int>{2} << 2 << 0 << 0;
 }
 
 void TestMeter::gatesByInputTime() {
@@ -475,12 +518,35 @@ void TestMeter::gatesByInputTime() {
         case Step::Tick:
         case Step::Look: d.look(s.handled); break;
         case Step::Answer: d.answer(stamp, s.handled); break;
+        case Step::Follow: d.follow(s.at); break;
         }
     }
     QCOMPARE(d.closed, closed);
     QCOMPARE(d.asks, asks);
     QCOMPARE(d.gates.late(), late);
     QCOMPARE(std::stoi(d.c.labels[0]), running);
+}
+
+// A gate period of 0 or less is refused, and the gates keep the schedule they had.
+void TestMeter::followRefusesPeriod_data() {
+    QTest::addColumn<Millis>("period");
+    QTest::newRow("0") << Millis(0);
+    QTest::newRow("-1") << Millis(-1);
+    QTest::newRow("-1000") << Millis(-1000);
+}
+
+void TestMeter::followRefusesPeriod() {
+    QFETCH(Millis, period);
+    meter::Gates gates;
+    gates.follow(0, 1000);
+    FakeControls c;
+    QCOMPARE(gates.press(c, 100, 100), meter::Gates::Press::Counted);
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, gates.follow(500, period));
+    QCOMPARE(gates.press(c, 1100, 1100), meter::Gates::Press::Held);
+    std::vector<std::string> shown;
+    gates.look(c, 1101, [&](const std::string& text) { shown.push_back(text); });
+    QCOMPARE(shown, std::vector<std::string>{"1"});
+    QCOMPARE(c.labels[0], std::string("1"));
 }
 
 // A look from inside the drawing of a reading does nothing, and a drawing that throws
