@@ -2,11 +2,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window system's confirmation that input is in, on a real X server: the answer to an
 // ask comes after every press the server sent before it, and carries the server's time,
-// which is never before those presses' own.
+// which is never before those presses' own. Run by wayland.sh, the same as a client of
+// weston: presses the compositor has sent, and the program not yet taken in, come before
+// the answer to an ask made after them.
 #include "platform/inputfence.h"
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QThread>
 #include <QWidget>
 #include <QtTest>
 
@@ -29,6 +34,8 @@ void click(int times) {
                       {"click", "--repeat", QString::number(times), "--delay", "1", "1"});
 }
 
+bool onWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
 } // namespace
 
 class TestInputFence : public QObject {
@@ -42,10 +49,18 @@ private slots:
 };
 
 void TestInputFence::initTestCase() {
-    field.setGeometry(100, 100, 200, 100);
-    field.show();
+    // A Wayland client does not place its window: there it fills weston's output, which
+    // lies at the X screen's top left.
+    if (onWayland()) {
+        field.showFullScreen();
+    } else {
+        field.setGeometry(100, 100, 200, 100);
+        field.show();
+    }
     QVERIFY(QTest::qWaitForWindowExposed(&field));
-    const QPoint centre = field.mapToGlobal(QPoint(100, 50));
+    QTest::qWait(onWayland() ? 500 : 0);
+    const QPoint centre = onWayland() ? QPoint(field.width() / 2, field.height() / 2)
+                                      : field.mapToGlobal(QPoint(100, 50));
     QProcess::execute("xdotool",
                       {"mousemove", QString::number(centre.x()), QString::number(centre.y())});
     click(1);
@@ -70,15 +85,32 @@ void TestInputFence::answerComesBehindTheInput() {
     QVERIFY(fence.available());
     field.stamps.clear();
     click(clicks);
+    // The X server has the presses once xdotool is done; the compositor passes them on a
+    // moment later. The program takes none of them in before it asks.
+    if (onWayland())
+        QThread::msleep(300);
     fence.ask();
     fence.ask();
     QTRY_COMPARE(answers.size(), std::size_t(2));
     QCOMPARE(pressesAtAnswer[0], std::size_t(clicks));
     QCOMPARE(field.stamps.size(), std::size_t(clicks));
     QVERIFY(answers[1] >= answers[0]);
+    // The compositor's answer carries no time.
+    if (onWayland())
+        return;
     for (const quint64 stamp : field.stamps)
         QVERIFY(std::int32_t(answers[0] - std::uint32_t(stamp)) >= 0);
 }
 
-QTEST_MAIN(TestInputFence)
+// Under wayland.sh, a client of the weston it started.
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsSet("ZELVAN_WAYLAND_DISPLAY")) {
+        qputenv("WAYLAND_DISPLAY", qgetenv("ZELVAN_WAYLAND_DISPLAY"));
+        qputenv("XDG_RUNTIME_DIR", qgetenv("ZELVAN_RUNTIME_DIR"));
+        qputenv("QT_QPA_PLATFORM", "wayland");
+    }
+    QApplication app(argc, argv);
+    TestInputFence test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_inputfence.moc"

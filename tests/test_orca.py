@@ -17,6 +17,7 @@ a running signal, steady and changing every gate, during which a range is chosen
 menu and by a number key and Help is opened and closed, and no reading is cut; the Help
 text spoken on opening and read by line and by word; the About window's contents."""
 import builtins
+import math
 import os
 import re
 import subprocess
@@ -55,6 +56,7 @@ def run_orca(log):
 
 
 failures = []
+T0 = time.monotonic()
 
 
 def check(what, ok, got):
@@ -76,40 +78,71 @@ def appended(log):
         return ""
 
 
-class Speech:
+class Follower:
+    """A log read every 20 ms as it grows, each line stamped with the test's monotonic time
+    of its arrival: the logs' own stamps come from clocks the test does not share. A line
+    that arrives in pieces keeps the time of its first."""
+
+    def __init__(self, path, split):
+        self.log = {"path": path, "offset": 0}
+        self.split = split
+        self.partial = ""
+        self.partial_at = None
+        self.lock = threading.Lock()
+        if path:
+            threading.Thread(target=self._follow, daemon=True).start()
+
+    def _follow(self):
+        while True:
+            self.read()
+            time.sleep(0.02)
+
+    def read(self):
+        if not self.log["path"]:
+            return
+        with self.lock:
+            now = time.monotonic()
+            new = appended(self.log)
+            if not new:
+                return
+            first_at = self.partial_at if self.partial else now
+            records = self.split(self.partial + new)
+            self.partial = records.pop()
+            self.partial_at = first_at if not records else now
+            for i, record in enumerate(records):
+                self.take(first_at if i == 0 else now, record)
+
+    def take(self, t, record):
+        raise NotImplementedError
+
+
+class Speech(Follower):
     """Orca's utterances, read from its debug log as it writes them."""
 
     def __init__(self, path):
-        self.log = {"path": path, "offset": 0}
-        self.partial = ""
-        self.heard = []  # (wall-clock seconds, text)
+        self.heard = []  # (arrival, text)
+        # An utterance may span lines; a record is complete when the next one starts, and
+        # the last one may still grow by more lines.
+        super().__init__(path, lambda text: re.split(r"\n(?=\d\d:\d\d:\d\d\.\d+ - |\S)", text))
 
-    def _read(self):
-        text = self.partial + appended(self.log)
-        # An utterance may span lines; a record is complete when the next one starts.
-        records = re.split(r"\n(?=\d\d:\d\d:\d\d\.\d+ - |\S)", text)
-        # The last record may still grow by more lines.
-        self.partial = records.pop()
-        day = time.strftime("%Y-%m-%d ")
-        for record in records:
-            m = SPOKEN.match(record.strip("\n"))
-            if m:
-                stamp = time.mktime(time.strptime(day + m.group(1)[:8], "%Y-%m-%d %H:%M:%S"))
-                self.heard.append((stamp + float("0" + m.group(1)[8:]), m.group(2)))
+    def take(self, t, record):
+        m = SPOKEN.match(record.strip("\n"))
+        if m:
+            self.heard.append((t, m.group(2)))
 
     def mark(self):
-        self._read()
+        self.read()
         return len(self.heard)
 
     def since(self, mark):
-        self._read()
+        self.read()
         return [text for _, text in self.heard[mark:]]
 
     def wait_for(self, mark, pred, seconds):
         """The first utterance after `mark` for which pred holds, with its time, or None."""
         end = time.monotonic() + seconds
         while True:
-            self._read()
+            self.read()
             for stamp, text in self.heard[mark:]:
                 if pred(text):
                     return stamp, text
@@ -118,16 +151,15 @@ class Speech:
             time.sleep(0.05)
 
 
-class Voice:
+class Voice(Follower):
     """The program's own words and the fate of every utterance, from speech-dispatcher's
     log at LogLevel 5 as it grows. An utterance starts when its text goes to the output
     module, is heard from its first samples handed to the sound server, and is done when
     the playback thread has played it to its end; "got stopped" or a stop the playback
-    thread detects in between means it was cut."""
+    thread detects in between means it was cut, and it ends there. Without a path, lines
+    are handed in by take(), with their times."""
 
-    def __init__(self, path):
-        self.log = {"path": path, "offset": 0}
-        self.partial = ""
+    def __init__(self, path=None):
         self.program_fd = None
         self.awaiting_text = set()
         self.said = []  # the program's utterances, as dicts, in the order it sent them
@@ -135,45 +167,12 @@ class Voice:
         self.current = None
         self.program_stops = []  # CANCEL or STOP commands the program sent
         self.rate = 22050  # samples a second of the sound handed on
-        self.last_read = float("-inf")  # wall-clock time of the last look at the log
-        self.latest = float("-inf")  # the latest stamp so far
-        # The log is followed as it grows, so that each line's time of arrival bounds its
-        # stamp; see _stamp.
-        self.lock = threading.Lock()
-        threading.Thread(target=self._follow, daemon=True).start()
+        super().__init__(path, lambda text: text.split("\n"))
 
-    def _follow(self):
-        while True:
-            self._read()
-            time.sleep(0.02)
-
-    def _stamp(self, seconds, micro, now):
-        """A line's wall-clock time. speech-dispatcher takes a line's seconds from time(),
-        which follows the kernel's coarse clock and may still give the last second for a
-        tick after the precise clock, from which it takes the microseconds, has passed a
-        whole second. Such a line reads a second early. It is put right when only the later
-        second fits between the previous look at the log and this one, or when the line
-        would otherwise come well before the line ahead of it."""
-        t = seconds + micro / 1e6
-        if micro < 50_000:
-            def fits(x):
-                return self.last_read - 0.05 < x <= now + 0.01
-            if (fits(t + 1) and not fits(t)) or t < self.latest - 0.5:
-                t += 1
-        self.latest = max(self.latest, t)
-        return t
-
-    def _read(self):
-        with self.lock:
-            now = time.time()
-            lines = (self.partial + appended(self.log)).split("\n")
-            self.partial = lines.pop()
-            for line in lines:
-                m = LOG_LINE.match(line)
-                if m:
-                    stamp = time.mktime(time.strptime(m.group(1), "%b %d %H:%M:%S %Y"))
-                    self._event(self._stamp(stamp, int(m.group(2)), now), m.group(3))
-            self.last_read = now
+    def take(self, t, line):
+        m = LOG_LINE.match(line)
+        if m:
+            self._event(t, m.group(3))
 
     def _event(self, t, text):
         data = re.match(r"(\d+):DATA:\|(.*)$", text)
@@ -210,21 +209,24 @@ class Voice:
         elif text.startswith("Got audio parameter sample_rate"):
             self.rate = int(text.split()[-1])
         elif text == "got stopped" or "playback thread detected stop" in text:
+            # A cut utterance gets no end line of its own.
             self.current["cut"] = True
+            self.current["done"] = self.current["done"] or t
+            self.current = None
         elif "playback thread got END from queue" in text:
-            self.current["done"] = t
+            self.current["done"] = self.current["done"] or t
             self.current = None
 
     def mark(self):
-        self._read()
+        self.read()
         return len(self.said)
 
     def since(self, mark):
-        self._read()
+        self.read()
         return [u["text"] for u in self.said[mark:]]
 
     def utterances(self, mark=0):
-        self._read()
+        self.read()
         return self.said[mark:]
 
     def idle(self, seconds):
@@ -232,7 +234,7 @@ class Voice:
         Orca's words, which wait for nothing of the program's."""
         end = time.monotonic() + seconds
         while time.monotonic() < end:
-            self._read()
+            self.read()
             if all(u["done"] or u["cut"] for u in self.said):
                 return True
             time.sleep(0.05)
@@ -242,7 +244,7 @@ class Voice:
         """The first of the program's utterances after `mark` for which pred holds, or None."""
         end = time.monotonic() + seconds
         while True:
-            self._read()
+            self.read()
             for u in self.said[mark:]:
                 if pred(u["text"]):
                     return u
@@ -299,21 +301,22 @@ class Pulses:
 
 class DisplayWatch:
     """When the display showed each reading: its accessible name, asked again every 40 ms
-    past libatspi's cache, with the time it changed."""
+    past libatspi's cache, stamped with the monotonic time the question went."""
 
     def __init__(self, display):
         self.display = display
-        self.shown = []  # (wall-clock seconds, name)
+        self.shown = []  # (monotonic seconds, name)
         self.stopping = threading.Event()
         self.thread = threading.Thread(target=self._run, daemon=True)
         self.thread.start()
 
     def _run(self):
         while not self.stopping.is_set():
+            asked = time.monotonic()
             self.display.clear_cache()
             name = self.display.get_name()
             if not self.shown or self.shown[-1][1] != name:
-                self.shown.append((time.time(), name))
+                self.shown.append((asked, name))
             time.sleep(0.04)
 
     def stop(self):
@@ -321,11 +324,15 @@ class DisplayWatch:
         self.thread.join()
 
     def showing(self, at, text=None):
-        """The name shown at wall-clock time `at`, with the time it came; with `text`, the
-        last name said as `text` seen by then, allowing for a poll that came late."""
-        before = [(t, n) for t, n in self.shown if t <= at + (0.25 if text else 0)
-                  and (text is None or aloud(n) == text)]
-        return before[-1] if before else (None, None)
+        return showing(self.shown, at, text)
+
+
+def showing(shown, at, text=None):
+    """The name shown at time `at`, with the time it came; with `text`, the last name said
+    as `text` seen by then, allowing for a poll that came late."""
+    before = [(t, n) for t, n in shown if t <= at + (0.25 if text else 0)
+              and (text is None or aloud(n) == text)]
+    return before[-1] if before else (None, None)
 
 
 def aloud(shown):
@@ -338,6 +345,116 @@ def range_words(text):
     """What the program says of a range command: the range and its resolution, or after a
     menu the resolution alone."""
     return text.startswith(("Zakres", "Rozdzielczość"))
+
+
+def is_reading(text):
+    return text == BLANK or text.endswith("Hz") and not range_words(text)
+
+
+def judge_readings(during, others, shown, changing_from, pulses_end):
+    """The checks on what the program said while pulses ran: `during` its utterances,
+    `others` Orca's, `shown` the display's names with their times, and the changing signal
+    running from `changing_from` to `pulses_end`. A reading's delay counts from the display
+    showing it or, when Orca was speaking then, from the end of that utterance, cut or
+    not; the program's own earlier words excuse nothing, as a reading they hold back past
+    its freshness is not said at all."""
+    checks = [("no word of the program's cut while the pulses ran",
+               [u["text"] for u in during if u["cut"] or not u["done"]] == [],
+               [(u["text"], u["cut"], u["done"]) for u in during if u["cut"] or not u["done"]])]
+    readings = [u for u in during if is_reading(u["text"])]
+    # Gates end on a one-second schedule; the watch sees most changes soon after, some a
+    # poll or more late.
+    phases = sorted(t % 1.0 for t, _ in shown)
+    phase = phases[len(phases) // 2] if phases else 0.0
+    late = []
+    for u in readings:
+        shown_at, name = showing(shown, u["queued"], u["text"])
+        if shown_at is None or not u["heard"]:
+            late.append((u["text"], name, "never shown" if shown_at is None else "never heard"))
+            continue
+        # A gate that shows the same as the one before changes nothing on the display, and
+        # a reading held back past its freshness is said at such a gate, until the display
+        # moves on.
+        moved_on = min([t for t, _ in shown if t > shown_at], default=float("inf"))
+        gate = math.floor(u["queued"] + 0.05 - phase) + phase
+        while gate >= moved_on - 0.1 and gate > shown_at:
+            gate -= 1
+        gate = max(gate, shown_at)
+        # An utterance with no end line of either kind excuses nothing.
+        playing = [o["done"] for o in others
+                   if o["sent"] and o["done"] and o["sent"] <= gate < o["done"]]
+        delay = u["heard"] - max([gate] + playing)
+        if delay > 0.5:
+            late.append((u["text"], name, round(delay, 2)))
+    checks.append(("each reading heard within 0.5 s of the display showing it, or of the end "
+                   "of Orca's words then", late == [], late))
+    repeats = [a["text"] for a, b in zip(readings, readings[1:]) if a["text"] == b["text"]
+               and not any(a["queued"] < r["queued"] < b["queued"] and range_words(r["text"])
+                           for r in during)]
+    checks.append(("a reading that stays is said once", repeats == [], repeats))
+    changes = len({n for t, n in shown if changing_from < t <= pulses_end})
+    checks.append(("the count changed gate after gate in the second run", changes >= 6, changes))
+    heard = [u["text"] for u in readings if u["heard"] and changing_from < u["queued"]]
+    checks.append(("at least four readings heard while the count changed", len(heard) >= 4,
+                   heard))
+    return checks
+
+
+def made_up_run(case):
+    """A run of the changing signal as the logs would tell it, made up for `case`, and the
+    checks judge_readings makes of it. Gates show a new count every second from 11 s; the
+    program says each within 0.2 s, its words ending 0.6 s after the display changed."""
+    voice = Voice()
+    events = [(0.0, "7:DATA:|SET SELF CLIENT_NAME user:zelvan:main")]
+
+    def say(fd, at, text, heard, end, how="playback thread got END from queue"):
+        events.extend([(at, f"{fd}:DATA:|SPEAK"), (at, f"{fd}:DATA:|{text}"),
+                       (heard - 0.05, f"Command sent to output module: |<speak>{text}</speak>| (0)"),
+                       (heard, "Sending 2205 samples to audio."), (end, how)])
+
+    shown = [(10.0, "F=15 Hz")]
+    for i, count in enumerate([8, 14, 10, 16, 9, 13, 7, 15]):
+        at = 11.0 + i
+        repeated = case == "held by Orca, said at the next gate that shows the same" and i == 3
+        if not repeated:
+            shown.append((at, f"F={count} Hz"))
+        if repeated or case == "held by Orca, said at the next gate that shows the same" and i == 2:
+            if i == 2:
+                say(9, at - 0.3, "Pomoc dialog", at - 0.25, at + 0.6)
+            else:
+                say(7, at + 0.1, f"{[8, 14, 10][2]} Hz", at + 0.2, at + 0.6)
+            continue
+        if case == "no reading said while the pulses ran":
+            continue
+        if case == "heard 3.0 s late after a cut utterance of Orca's" and i in (2, 3, 4, 5):
+            if i == 2:
+                say(9, at - 0.3, "Pomoc dialog", at - 0.25, at - 0.2, "got stopped")
+                say(7, at + 0.1, f"{count} Hz", at + 3.0, at + 3.4)
+            continue
+        if case == "held 3.5 s behind the program's range words" and i in (2, 3, 4, 5):
+            if i == 2:
+                say(7, at - 0.2, "Zakres 20 kHz, rozdzielczość 1 kHz", at - 0.1, at + 3.4)
+                say(7, at + 0.1, f"{count} Hz", at + 3.5, at + 3.9)
+            continue
+        say(7, at + 0.1, f"{count} Hz", at + 0.2, at + 0.6)
+    for t, line in sorted(events, key=lambda e: e[0]):
+        voice.take(t, "[Wed Dec 16 20:00:00 2026 : 0] speechd: " + line)
+    return judge_readings(voice.utterances(), voice.others, shown, 10.5, 19.5)
+
+
+def judge_self_check():
+    """The judging run on made-up logs first: it passes a fair run and rejects each fault
+    it is there to catch."""
+    cases = [("a fair run", []),
+             ("held by Orca, said at the next gate that shows the same", []),
+             ("heard 3.0 s late after a cut utterance of Orca's", ["each reading heard"]),
+             ("held 3.5 s behind the program's range words", ["each reading heard"]),
+             ("no reading said while the pulses ran", ["at least four readings"])]
+    for case, expected in cases:
+        failed = [(what, got) for what, ok, got in made_up_run(case) if not ok]
+        check(f"judge on a made-up log: {case}, rejected by {expected or 'nothing'}",
+              len(failed) == len(expected) and all(
+                  any(what.startswith(e) for what, _ in failed) for e in expected), failed)
 
 
 def ranges_said(voice_texts, orca_texts, caption):
@@ -374,35 +491,44 @@ def measuring_with_signal(speech, voice, watch):
     xdo("key", "5")
     time.sleep(5)
     pulses.stop()
-    steady_end = time.time()
+    steady_end = time.monotonic()
     # A count that changes every gate; Help opened by its key and closed, then a range by
     # its key.
-    pulses = Pulses([8, 14, 10, 16, 9, 13, 7, 15, 11, 6, 12, 8, 14])
+    pulses = Pulses([8, 14, 10, 16])
     time.sleep(2.2)
+    # Help comes up between presses: a window manager gives the focus to a new window only
+    # when no press on another came after the key that opened it.
+    pulses.stop()
     xdo("key", "F1")
-    time.sleep(2.5)
+    deadline = time.monotonic() + 3
+    while time.monotonic() < deadline and not active_window("Pomoc"):
+        time.sleep(0.05)
+    pulses = Pulses([9, 13, 7, 15, 11, 6, 12, 8, 14, 10, 16, 9, 13, 7, 15])
+    time.sleep(1.5)
     help_opened = visible_window("Pomoc")
     # Help lies over the field; opened under the resting pointer it takes none of the
     # pulses, and its button's access key closes it.
     press("o", "Alt_L")
     time.sleep(1.5)
     help_closed = not visible_window("Pomoc")
+    # The range's words take four seconds at Orca's rate; readings follow them.
     xdo("key", "4")
-    time.sleep(7)
+    time.sleep(11)
     pulses.stop()
-    pulses_end = time.time()
+    pulses_end = time.monotonic()
     time.sleep(3)
 
     said = voice.utterances(start)
     during = [u for u in said if u["queued"] <= pulses_end]
-    print("NOTE: what the display showed while the pulses ran, and when:")
-    for t, name in [(t, n) for t, n in watch.shown if t >= voice.utterances(start)[0]["queued"] - 5]:
-        print(f"  {time.strftime('%H:%M:%S', time.localtime(t))}" + f"{t % 1:.3f}"[1:] + f" {name}")
+    print("NOTE: what the display showed while the pulses ran, and when (seconds from the"
+          " test's start):")
+    first = said[0]["queued"] if said else steady_end
+    for t, name in [(t, n) for t, n in watch.shown if t >= first - 5]:
+        print(f"  {t - T0:8.3f} {name}")
     print("NOTE: what the program said while the pulses ran, and when; each reading's times"
           " count from the moment the display showed it")
     for u in during:
-        line = f"  {time.strftime('%H:%M:%S', time.localtime(u['queued']))}"
-        line += f"{u['queued'] % 1:.3f}"[1:] + f" {u['text']!r}"
+        line = f"  {u['queued'] - T0:8.3f} {u['text']!r}"
         shown_at, shown = watch.showing(u["queued"], u["text"])
         if shown_at and shown:
             line += f": sent {u['queued'] - shown_at:.2f} s"
@@ -414,35 +540,13 @@ def measuring_with_signal(speech, voice, watch):
             line += f" ({u['sound']:.2f} s of sound)"
         line += " (CUT)" if u["cut"] else ""
         print(line)
-    checks.append(("no word of the program's cut while the pulses ran",
-                   [u["text"] for u in during if u["cut"] or not u["done"]] == [],
-                   [(u["text"], u["cut"], u["done"]) for u in during if u["cut"] or not u["done"]]))
+    for o in voice.others:
+        if o["sent"] and o["sent"] >= first - 5:
+            print(f"  {o['sent'] - T0:8.3f} Orca {o['text'][:50]!r} to "
+                  + (f"{o['done'] - T0:.3f}" if o["done"] else "?") + (" (CUT)" if o["cut"] else ""))
+    checks += judge_readings(during, voice.others, watch.shown, steady_end, pulses_end)
     checks.append(("nothing of the program's cancelled by the program", voice.program_stops == [],
                    voice.program_stops))
-    readings = [u for u in during if u["text"] == BLANK or u["text"].endswith("Hz")
-                and not range_words(u["text"])]
-    late = []
-    our_readings = {id(o) for o in voice.utterances() if o["text"] == BLANK or
-                    o["text"].endswith("Hz") and not range_words(o["text"])}
-    for u in readings:
-        shown_at, shown = watch.showing(u["queued"], u["text"])
-        # Orca's words and the program's range and pointer words, said before it and still
-        # being heard when the display changed, hold it back; only its own delay counts.
-        # The program's earlier readings do not: a reading they held back too long is
-        # left unsaid for the next gate's.
-        busy = [o for o in voice.utterances() + voice.others
-                if o is not u and id(o) not in our_readings and o["sent"]
-                and o["sent"] <= (shown_at or 0) and (o["done"] or 1e12) > (shown_at or 0)]
-        if shown_at is None or not u["heard"] or (not busy and u["heard"] - shown_at > 0.5):
-            late.append((u["text"], shown, shown_at and u["heard"] and
-                         round(u["heard"] - shown_at, 2)))
-    checks.append(("each reading heard within 0.5 s of the display showing it", late == [], late))
-    repeats = [a["text"] for a, b in zip(readings, readings[1:]) if a["text"] == b["text"]
-               and not any(a["queued"] < r["queued"] < b["queued"] and range_words(r["text"])
-                           for r in during)]
-    checks.append(("a reading that stays is said once", repeats == [], repeats))
-    changes = len({n for _, n in watch.shown if _ > steady_end})
-    checks.append(("the count changed gate after gate in the second run", changes >= 6, changes))
     ranges = [u["text"] for u in during if range_words(u["text"])]
     checks.append(("ranges chosen by the menu and by keys, said with their resolutions",
                    ranges == ["Zakres 2 kHz, rozdzielczość 100 Hz",
@@ -451,7 +555,7 @@ def measuring_with_signal(speech, voice, watch):
     shown_last = [n for _, n in watch.shown][-1:]
     checks.append(("the display in the last range chosen", bool(shown_last) and
                    re.fullmatch(r"F=(\d{1,2}|--) kHz", shown_last[0]) is not None, shown_last))
-    checks.append(("Help opened by F1 while the pulses ran, and closed", (help_opened, help_closed)
+    checks.append(("Help opened by F1 between pulses, and closed while they ran", (help_opened, help_closed)
                    == (True, True), (help_opened, help_closed)))
     # Orca presents the dialog as it comes up, or, when a pulse put the focus into its text
     # first, the text.
@@ -459,6 +563,12 @@ def measuring_with_signal(speech, voice, watch):
              if t.startswith("Pomoc dialog") or t == "read only text."]
     checks.append(("Orca presented Help as it came up", heard != [], heard[:2]))
     return checks
+
+
+def active_window(title):
+    found = subprocess.run(["xdotool", "getactivewindow", "getwindowname"], capture_output=True,
+                           text=True, timeout=5)
+    return found.stdout.strip() == title
 
 
 def visible_window(title):
@@ -471,6 +581,10 @@ def main():
     if len(sys.argv) == 3 and sys.argv[1] == "--run-orca":
         run_orca(sys.argv[2])
         return 0
+    judge_self_check()
+    if failures:
+        print("FAIL: the judge of the readings passes a fault")
+        return 1
     run_dir = os.environ["ZELVAN_RUN_DIR"]
     log = os.path.join(run_dir, "orca.log")
     speech = Speech(log)
@@ -541,7 +655,7 @@ def main():
         xdo("mousemove", *box[FIELD])
         voice.wait_for(mv, lambda t: t == ON_FIELD, 3)
         voice.idle(5)
-        clicked = time.time()
+        clicked = time.monotonic()
         xdo("click", "1")
         got = voice.wait_for(mv, lambda t: t == "10 kHz", 3)
         # The press counts in the gate that ends within a second; its reading is said
@@ -564,8 +678,8 @@ def main():
         # display last changed.
         voice.idle(10)
         mv = voice.mark()
-        time.sleep((watch.shown[-1][0] + 0.15 - time.time()) % 1.0)
-        clicked = time.time()
+        time.sleep((watch.shown[-1][0] + 0.15 - time.monotonic()) % 1.0)
+        clicked = time.monotonic()
         xdo("click", "--repeat", "12", "--delay", "25", "1")
         got = voice.wait_for(mv, lambda t: t == "120 kHz", 3)
         check("reading of twelve presses", got is not None, voice.since(mv))

@@ -160,26 +160,27 @@ class TestWayland : public QObject {
         return qEnvironmentVariable("ZELVAN_TITLE_BAR") != QLatin1String("compositor");
     }
 
-    // The menu's key, then the item's. The compositor hands the keyboard over a moment
-    // after the click that activates the window, and to the menu a moment after it opens; a
-    // key sent before that is lost, so the whole is tried again. `sent` starts at the item's key.
+    // The menu's key, then the item's, each pressed once. The compositor hands the
+    // keyboard over a moment after the click that activates the window, and to the menu a
+    // moment after it opens. `sent` starts at the item's key.
     template <class Shown>
     bool chooseFromMenu(const QString& menuKey, const QString& key, Shown shown,
                         QElapsedTimer* sent = nullptr) {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            focusMainWindow();
-            xdotool({"key", menuKey});
-            if (!waitFor([] { return menuOpen(screenshot()); }, 2000))
-                continue;
-            // The open menu takes keys once its grab is in place.
-            QTest::qWait(300);
-            xdotool({"key", key});
-            if (sent)
-                sent->start();
-            if (waitFor(shown, 3000))
-                return true;
-            xdotool({"key", "Escape"});
+        focusMainWindow();
+        xdotool({"key", menuKey});
+        if (!waitFor([] { return menuOpen(screenshot()); }, 2000)) {
+            qWarning() << "the menu key" << menuKey << "opened no menu";
+            return false;
         }
+        // The open menu takes keys once its grab is in place.
+        QTest::qWait(300);
+        xdotool({"key", key});
+        if (sent)
+            sent->start();
+        if (waitFor(shown, 3000))
+            return true;
+        qWarning() << "the item key" << key << "did not do its work";
+        xdotool({"key", "Escape"});
         return false;
     }
 
@@ -340,71 +341,90 @@ private slots:
 
     // The close box ends the program within 2 s with exit code 0, every time: as many
     // closes as ZELVAN_CLOSES asks (3 when it does not), the first of the program that
-    // ran the other cases, each after a fresh start. A click that does not reach the box
-    // (the window staying on the screen with the program idle shows it) is tried again,
-    // and after three tries that program is ended and counted apart: it has not been
-    // closed. A program that has closed its window and not ended is a failure.
+    // ran the other cases, each after a fresh start, each by one click. The frame is read
+    // at rest before the pointer goes to the box and again with the pointer on it; the click
+    // goes only where both readings agree, so a click that does not close is a failure.
+    // A program that has closed its window and not ended is a failure too.
     void closeBoxEndsTheProgram() {
         const int wanted = qEnvironmentVariableIsSet("ZELVAN_CLOSES")
                                ? qMax(1, qEnvironmentVariableIntValue("ZELVAN_CLOSES"))
                                : 3;
         QStringList failures;
         qint64 slowest = 0;
-        int closes = 0, missed = 0;
-        for (int start = 1; closes < wanted && start <= wanted + 6; ++start) {
+        int closes = 0;
+        for (int start = 1; start <= wanted; ++start) {
             if (start > 1) {
                 startProgram();
                 QVERIFY(program.waitForStarted());
             }
             // At its full size and at rest: a compositor may let a new window grow into
-            // place, and may place it anew a moment after it first shows. The frame is
-            // found again before every try, so a click never goes where the window was.
+            // place, and may place it anew a moment after it first shows.
             QRect frame;
             const auto settled = [&] { return (frame = restingFrame()).size() == frameSize; };
             QVERIFY2(waitFor(settled, 10000),
                      qPrintable(QString("start %1: the main window never appeared").arg(start)));
-            QElapsedTimer sinceClick;
-            bool closed = false;
-            for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
-                if (attempt > 0 && !waitFor(settled, 2000))
-                    break;
-                // The close box: 18 px, 8 px in from the frame's right edge. The pointer
-                // comes in from outside the compositor's window (the X screen's far
-                // corner), whose X11 backend takes the pointer's place afresh when it
-                // enters, and onto the box from the field along the title bar, as a hand
-                // would bring it.
-                const QPoint box(frame.right() - 8 - 9, frame.top() + 15);
-                const QPoint title(frame.center().x(), box.y());
-                const QSize screen = QGuiApplication::primaryScreen()->size();
-                xdotool({"mousemove",
-                         QString::number(screen.width() - 1),
-                         QString::number(screen.height() - 1),
-                         "sleep",
-                         "0.2",
-                         "mousemove",
-                         QString::number(field.x() + 60),
-                         QString::number(field.y() + 20),
-                         "sleep",
-                         "0.15",
-                         "mousemove",
-                         QString::number(title.x()),
-                         QString::number(title.y()),
-                         "sleep",
-                         "0.15",
-                         "mousemove",
-                         QString::number(box.x()),
-                         QString::number(box.y()),
-                         "sleep",
-                         "0.15",
-                         "click",
-                         "1"});
-                sinceClick.start();
-                closed = waitFor(
-                    [&] { return program.state() == QProcess::NotRunning || mainFrame().isNull(); },
-                    1000);
+            // The close box: 18 px, 8 px in from the frame's right edge. The pointer
+            // comes in from outside the compositor's window (the X screen's far corner),
+            // whose X11 backend takes the pointer's place afresh when it enters, and onto
+            // the box from the field along the title bar, as a hand would bring it.
+            const auto boxOf = [](QRect f) { return QPoint(f.right() - 8 - 9, f.top() + 15); };
+            const QPoint title(frame.center().x(), boxOf(frame).y());
+            const QSize screen = QGuiApplication::primaryScreen()->size();
+            xdotool({"mousemove",
+                     QString::number(screen.width() - 1),
+                     QString::number(screen.height() - 1),
+                     "sleep",
+                     "0.2",
+                     "mousemove",
+                     QString::number(field.x() + 60),
+                     QString::number(field.y() + 20),
+                     "sleep",
+                     "0.15",
+                     "mousemove",
+                     QString::number(title.x()),
+                     QString::number(title.y()),
+                     "sleep",
+                     "0.15",
+                     "mousemove",
+                     QString::number(boxOf(frame).x()),
+                     QString::number(boxOf(frame).y()),
+                     "sleep",
+                     "0.15"});
+            // Where the window is with the pointer over its box; a window that moved
+            // meanwhile is followed by the pointer, not clicked where it was.
+            QRect atClick;
+            for (int look = 0; look < 20 && atClick != frame; ++look) {
+                atClick = restingFrame();
+                if (atClick.isNull() || atClick == frame)
+                    continue;
+                frame = atClick;
+                xdotool({"mousemove", QString::number(boxOf(frame).x()),
+                         QString::number(boxOf(frame).y()), "sleep", "0.15"});
+                atClick = QRect();
             }
+            QVERIFY2(atClick == frame && frame.size() == frameSize,
+                     qPrintable(QString("start %1: the window never held still under the "
+                                        "pointer")
+                                    .arg(start)));
+            const QPoint box = boxOf(frame);
+            xdotool({"click", "1"});
+            QElapsedTimer sinceClick;
+            sinceClick.start();
+            const bool closed = waitFor(
+                [&] { return program.state() == QProcess::NotRunning || mainFrame().isNull(); },
+                1000);
             if (!closed) {
-                ++missed;
+                const QRect after = mainFrame();
+                failures << QString("start %1: one click at (%2, %3) on the close box of the "
+                                    "frame at (%4, %5), which was at (%6, %7) after it: not "
+                                    "closed")
+                                .arg(start)
+                                .arg(box.x())
+                                .arg(box.y())
+                                .arg(frame.x())
+                                .arg(frame.y())
+                                .arg(after.x())
+                                .arg(after.y());
                 program.kill();
                 program.waitForFinished(5000);
                 continue;
@@ -436,15 +456,11 @@ private slots:
                                 .arg(program.exitCode());
             }
         }
-        qInfo("%lld of %d closes ended within 2 s with exit code 0; the slowest took %lld ms; "
-              "%d programs ended by the test, their close box not reached in 3 clicks",
-              static_cast<long long>(closes - failures.size()), closes,
-              static_cast<long long>(slowest), missed);
+        qInfo("%lld of %d clicks on the close box ended the program within 2 s with exit code "
+              "0; the slowest took %lld ms",
+              static_cast<long long>(wanted - failures.size()), wanted,
+              static_cast<long long>(slowest));
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join("; ")));
-        QVERIFY2(closes == wanted, qPrintable(QString("only %1 of %2 closes: the close box did "
-                                                      "not take the clicks")
-                                                  .arg(closes)
-                                                  .arg(wanted)));
     }
 
     void cleanupTestCase() {

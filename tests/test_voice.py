@@ -1,0 +1,422 @@
+# SPDX-FileCopyrightText: 2026 Zelvan developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The program's own voice with a signal running, heard by a made-up speech server instead
+of speech-dispatcher: no Orca, no sound, the same on every machine. The real program runs
+on a private desktop with the accessibility bus and the screen-reader switch on, its voice
+pointed at the made-up server by SPEECHD_ADDRESS; presses come from outside, through XTest,
+at the target field. The server takes words as speech-dispatcher does, over SSIP, and
+"says" each for as long as a person would hear it, telling the program when it is done.
+
+Checked: the pointer coming onto the field said; nothing said before the first press
+(the first gates are silent); with a count that changes every gate, at least four readings
+said, each sent within 250 ms of a gate showing it (with the display still showing it),
+or not at all; a range key said with its resolution, and no reading
+in the old unit after it; nothing said while Help or About is the active window and the
+display changes. Run by xserver.sh --wm --a11y."""
+import os
+import socket
+import subprocess
+import sys
+import threading
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+FIELD = "Pole pomiarowe"
+BLANK = "Spadek"
+# Seconds of "speech" a character, about a person's pace; a range with its resolution
+# takes two seconds, so the readings behind it go stale.
+SECONDS_A_CHARACTER = 0.06
+FRESH = 0.25
+READINGS_AT_LEAST = 4
+T0 = time.monotonic()
+
+failures = []
+
+
+def check(what, ok, got):
+    print(f"{'PASS' if ok else 'FAIL'}: {what}: {got!r}")
+    if not ok:
+        failures.append(what)
+
+
+class FakeSpeechServer:
+    """Enough of speech-dispatcher's SSIP for the program's voice and for libspeechd: every
+    command answered with a 2xx line, SPEAK taking data up to the line with a dot and
+    answered with the message's id, messages said one after another for as long as their
+    text would take, with the begin, end and cancel events a client asked for."""
+
+    def __init__(self, path):
+        self.said = []  # (monotonic time the text was in, client, text)
+        self.commands = []  # (monotonic time, client, command)
+        self.lock = threading.Lock()
+        self.next_id = 1
+        self.clients = 0
+        self.server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.server.bind(path)
+        self.server.listen()
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _accept(self):
+        while True:
+            conn, _ = self.server.accept()
+            self.clients += 1
+            Client(self, conn, self.clients)
+
+
+class Client:
+    def __init__(self, server, conn, number):
+        self.server = server
+        self.conn = conn
+        self.number = number
+        self.notify = set()
+        self.write_lock = threading.Lock()
+        self.queue = []  # (id, text) waiting to be said
+        self.cancelled = threading.Event()
+        self.wake = threading.Condition()
+        threading.Thread(target=self._read, daemon=True).start()
+        threading.Thread(target=self._speak, daemon=True).start()
+
+    def send(self, *lines):
+        with self.write_lock:
+            try:
+                self.conn.sendall("".join(line + "\r\n" for line in lines).encode())
+            except OSError:
+                pass
+
+    def event(self, code, word, msg):
+        if word in self.notify:
+            self.send(f"{code}-{msg}", f"{code}-{self.number}", f"{code} {word.upper()}")
+
+    def _read(self):
+        buffer = b""
+        data = None
+        while True:
+            chunk = self.conn.recv(4096)
+            if not chunk:
+                return
+            buffer += chunk
+            while b"\r\n" in buffer:
+                raw, buffer = buffer.split(b"\r\n", 1)
+                line = raw.decode("utf-8", "replace")
+                now = time.monotonic()
+                if data is not None:
+                    if line == ".":
+                        self._message(now, "\n".join(data))
+                        data = None
+                    else:
+                        data.append(line[1:] if line.startswith("..") else line)
+                    continue
+                self.server.commands.append((now, self.number, line))
+                self._command(line, lambda: data)
+                if line.upper() == "SPEAK":
+                    data = []
+
+    def _command(self, line, _):
+        words = line.split()
+        head = [w.upper() for w in words[:3]]
+        if head[:1] == ["SPEAK"]:
+            self.send("230 OK RECEIVING DATA")
+        elif head[:1] in (["CANCEL"], ["STOP"]):
+            with self.wake:
+                self.queue.clear()
+                self.cancelled.set()
+                self.wake.notify()
+            self.send("210 OK CANCELED")
+        elif head[:3] == ["SET", "SELF", "NOTIFICATION"] and len(words) == 5:
+            kinds = ["begin", "end", "cancel", "pause", "resume", "index_marks"]
+            which = kinds if words[3].lower() == "all" else [words[3].lower()]
+            for kind in which:
+                (self.notify.add if words[4].lower() == "on" else self.notify.discard)(kind)
+            self.send("218 OK NOTIFICATION SET")
+        elif head[:3] == ["HISTORY", "GET", "CLIENT_ID"]:
+            self.send(f"245-{self.number}", "245 OK CLIENT ID SENT")
+        elif head[:1] == ["QUIT"]:
+            self.send("231 HAPPY HACKING")
+        else:
+            self.send("200 OK")
+
+    def _message(self, now, text):
+        with self.server.lock:
+            msg = self.server.next_id
+            self.server.next_id += 1
+        self.server.said.append((now, self.number, text))
+        self.send(f"225-{msg}", "225 OK MESSAGE QUEUED")
+        with self.wake:
+            self.queue.append((msg, text))
+            self.wake.notify()
+
+    def _speak(self):
+        while True:
+            with self.wake:
+                while not self.queue:
+                    self.wake.wait()
+                msg, text = self.queue.pop(0)
+                self.cancelled.clear()
+            self.event(701, "begin", msg)
+            if self.cancelled.wait(max(0.2, len(text) * SECONDS_A_CHARACTER)):
+                self.event(703, "cancel", msg)
+            else:
+                self.event(702, "end", msg)
+
+
+class Watch:
+    """What a poll every 40 ms finds, as (asked, answered, value) for each change: the
+    change came after the poll before this one asked, and before this one's answer."""
+
+    def __init__(self, read):
+        self.read = read
+        self.changes = []
+        self.stopping = threading.Event()
+        self.thread = threading.Thread(target=self._run, daemon=True)
+        self.thread.start()
+
+    def _run(self):
+        previous = T0
+        while not self.stopping.is_set():
+            asked = time.monotonic()
+            value = self.read()
+            answered = time.monotonic()
+            if not self.changes or self.changes[-1][2] != value:
+                self.changes.append((previous, answered, value))
+            previous = asked
+            time.sleep(0.04)
+
+    def stop(self):
+        self.stopping.set()
+        self.thread.join()
+
+    def spans(self, pred):
+        """The times `pred` held for sure: from a change's last possible moment to the next
+        change's first."""
+        out = []
+        for i, (_, answered, value) in enumerate(self.changes):
+            if pred(value):
+                until = self.changes[i + 1][0] if i + 1 < len(self.changes) else time.monotonic()
+                out.append((answered, until))
+        return out
+
+
+def active_title():
+    got = subprocess.run(["xdotool", "getactivewindow", "getwindowname"], capture_output=True,
+                         text=True, timeout=5)
+    return got.stdout.strip()
+
+
+def xdo(*args):
+    subprocess.run(["xdotool", *args], check=True, timeout=10)
+
+
+def press(key, modifier):
+    xdo("keydown", modifier)
+    time.sleep(0.1)
+    xdo("key", key)
+    time.sleep(0.1)
+    xdo("keyup", modifier)
+
+
+class Pulses:
+    """Presses through XTest at the pointer: `rates` presses a second, one rate for each
+    second in turn, the last kept until stop()."""
+
+    def __init__(self, rates):
+        self.rates = rates
+        self.stopping = threading.Event()
+        self.thread = threading.Thread(target=self._run, daemon=True)
+        self.thread.start()
+
+    def _run(self):
+        second = 0
+        while not self.stopping.is_set():
+            rate = self.rates[min(second, len(self.rates) - 1)]
+            start = time.monotonic()
+            subprocess.run(["xdotool", "click", "--repeat", str(rate), "--delay",
+                            str(1000 // rate - 2), "1"], check=True, timeout=10)
+            time.sleep(max(0.0, start + 1 - time.monotonic()))
+            second += 1
+
+    def stop(self):
+        self.stopping.set()
+        self.thread.join()
+
+
+def aloud(name):
+    """What the program says for the display's accessible name "F=12 Hz"."""
+    figure = name.split("=", 1)[1] if "=" in name else name
+    return BLANK if figure.startswith("--") else figure
+
+
+def is_reading(text):
+    return text == BLANK or text.endswith("Hz") and not text.startswith(("Zakres",
+                                                                           "Rozdzielczość"))
+
+
+def find(pid, seconds):
+    """The field's centre and the display's accessible object, once the window is up."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        desktop = Atspi.get_desktop(0)
+        found = {}
+
+        def walk(node):
+            name = node.get_name() or ""
+            if name == FIELD:
+                box = node.get_extents(Atspi.CoordType.SCREEN)
+                found["field"] = (str(box.x + box.width // 2), str(box.y + box.height // 2))
+            if name.startswith("F="):
+                found["display"] = node
+            for i in range(node.get_child_count()):
+                child = node.get_child_at_index(i)
+                if child is not None:
+                    walk(child)
+
+        for i in range(desktop.get_child_count()):
+            app = desktop.get_child_at_index(i)
+            if app is not None and app.get_process_id() == pid:
+                walk(app)
+        if len(found) == 2:
+            return found
+        time.sleep(0.2)
+    return None
+
+
+def screen_reader_switch(on):
+    subprocess.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",
+                    "/org/a11y/bus", "--method", "org.freedesktop.DBus.Properties.Set",
+                    "org.a11y.Status", "ScreenReaderEnabled", f"<{'true' if on else 'false'}>"],
+                   check=True, capture_output=True, timeout=10)
+
+
+def judge(said, display, windows, pulses_from, pulses_to):
+    """The checks on what the made-up server heard: `said` as (time, text), `display` and
+    `windows` the watches of the display's name and of the active window's title."""
+    checks = []
+    first = [text for t, text in said if is_reading(text) and t < pulses_from]
+    checks.append(("nothing read before the first press", first == [], first))
+    readings = [(t, text) for t, text in said if is_reading(text) and pulses_from <= t]
+    running = [text for t, text in readings if t <= pulses_to]
+    checks.append((f"at least {READINGS_AT_LEAST} readings said while the count changed",
+                   len(running) >= READINGS_AT_LEAST, running))
+    late = []
+    for t, text in readings:
+        # The latest change to what is said that may have come before it was sent.
+        shown = [(after, answered) for after, answered, name in display.changes
+                 if after < t and aloud(name) == text]
+        if not shown:
+            late.append((text, "never shown"))
+            continue
+        since = t - shown[-1][1]
+        moved_on = [name for _, answered, name in display.changes
+                    if shown[-1][1] < answered < t]
+        # A gate that shows the same as the one before changes nothing on the screen; gates
+        # end a whole number of seconds after the last change, give or take a poll.
+        if moved_on:
+            late.append((text, f"said when the display had moved on to {moved_on[-1]}"))
+        elif since > FRESH and not (since % 1.0 <= FRESH or since % 1.0 >= 0.95):
+            late.append((text, f"sent {since:.3f} s after it was shown, between gates"))
+    checks.append((f"each reading sent within {FRESH * 1000:.0f} ms of a gate showing it",
+                   late == [], late))
+    ranges = [(t, text) for t, text in said if text.startswith("Zakres")]
+    checks.append(("the range key said with its resolution",
+                   [text for _, text in ranges] == ["Zakres 200 kHz, rozdzielczość 10 kHz"],
+                   ranges))
+    if ranges:
+        old = [text for t, text in readings if t > ranges[0][0] and text != BLANK
+               and not text.endswith(" kHz")]
+        checks.append(("no reading in the old unit after the range key", old == [], old))
+    for title in ("Pomoc", "O Programie ..."):
+        spans = windows.spans(lambda name, title=title: name == title)
+        during = [(round(t - T0, 3), text) for t, text in said
+                  if any(a <= t <= b for a, b in spans)]
+        changed = [name for _, answered, name in display.changes
+                   if any(a <= answered <= b for a, b in spans)]
+        checks.append((f"{title} was the active window while the display changed, and "
+                       "nothing was said meanwhile", changed != [] and during == [],
+                       (changed, during)))
+    return checks
+
+
+def main():
+    server = FakeSpeechServer(os.path.join(os.environ["ZELVAN_X_DIR"], "speechd.sock"))
+    screen_reader_switch(True)
+    xdo("mousemove", "0", "0")
+    env = dict(os.environ, SPEECHD_ADDRESS="unix_socket:" + os.path.join(
+        os.environ["ZELVAN_X_DIR"], "speechd.sock"))
+    program = subprocess.Popen([os.environ["ZELVAN_PROGRAM"]], env=env)
+    display = windows = pulses = None
+    try:
+        got = find(program.pid, 20)
+        if got is None:
+            print("FAIL: the program's window never showed the field and display")
+            return 1
+        display = Watch(lambda: (got["display"].clear_cache(), got["display"].get_name())[1])
+        windows = Watch(active_title)
+        time.sleep(1)
+        xdo("mousemove", *got["field"])
+        # The pointer's word shows the voice reaches the server; gates pass with no press.
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline and not any(
+                text == "Kursor na polu" for _, _, text in server.said):
+            time.sleep(0.05)
+        time.sleep(2.5)
+
+        # A count that changes every gate; a range key, Help opened and closed, then About.
+        pulses_from = time.monotonic()
+        pulses = Pulses([8, 14, 10, 16, 9, 13, 7, 15, 11])
+        time.sleep(4.3)
+        xdo("key", "5")
+        time.sleep(4)
+        # Help comes up between presses: a window manager gives the focus to a new window
+        # only when no press on another came after the key that opened it.
+        pulses.stop()
+        xdo("key", "F1")
+        deadline = time.monotonic() + 3
+        while time.monotonic() < deadline and active_title() != "Pomoc":
+            time.sleep(0.05)
+        pulses = Pulses([6, 12, 8, 14, 10, 16])
+        time.sleep(3)
+        press("o", "Alt_L")
+        time.sleep(3)
+        # About, once the pulses have stopped, as a press on the main window would make
+        # that active; the display goes blank and to 0 meanwhile.
+        pulses.stop()
+        pulses_to = time.monotonic()
+        pulses = None
+        press("o", "Alt_L")
+        time.sleep(0.5)
+        xdo("key", "o")
+        time.sleep(3)
+        xdo("key", "Return")
+        time.sleep(2)
+    finally:
+        if pulses:
+            pulses.stop()
+        for watch in (display, windows):
+            if watch:
+                watch.stop()
+        program.terminate()
+        program.wait(10)
+
+    said = [(t, text) for t, client, text in server.said]
+    print("NOTE: the display, the active window and the words said, seconds from the start:")
+    events = [(answered, f"display {name}") for _, answered, name in display.changes]
+    events += [(answered, f"window {title!r}") for _, answered, title in windows.changes]
+    events += [(t, f"said {text!r}") for t, text in said]
+    for t, what in sorted(events):
+        print(f"  {t - T0:8.3f} {what}")
+    check("the pointer onto the field said, through the made-up server",
+          any(text == "Kursor na polu" for _, text in said), [text for _, text in said[:3]])
+    changes = len([c for c in display.changes if pulses_from < c[1] <= pulses_to])
+    check("the presses reached the program: the display changed gate after gate", changes >= 8,
+          changes)
+    for what, ok, got in judge(said, display, windows, pulses_from, pulses_to):
+        check(what, ok, got)
+    print(f"{len(failures)} failed" if failures else "all passed")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
