@@ -148,12 +148,17 @@ QList<QImage> windowManagerIcons() {
     return icons;
 }
 
+// The screen, and where the target field was on it.
+struct Screen {
+    QImage image;
+    QPoint field;
+};
+
 // What the program showed at one scale: the screen with the toolbar in view and with each
-// of the two menus that carry pictures open, and where the target field was.
+// of the two menus that carry pictures open.
 struct Shot {
     int n = 0;
-    QPoint field;
-    QImage toolbar, plik, pomoc;
+    Screen toolbar, plik, pomoc;
     QList<QImage> windowIcons;
     QString failure;
 };
@@ -221,28 +226,48 @@ class TestScaling : public QObject {
             stop();
             return shot;
         }
-        QTest::qWait(500); // the toolbar drawn, the window at rest
-        shot.toolbar = screenshot();
-        std::tie(shot.field, shot.n) = findScaledTargetField(shot.toolbar);
+        // The toolbar drawn and the window at rest: a compositor may place it anew a moment
+        // after it first shows.
+        const auto atRest = [&](Screen& into) {
+            QPoint before(-1, -1);
+            return waitFor(
+                [&] {
+                    into.image = screenshot();
+                    const auto [corner, n] = findScaledTargetField(into.image);
+                    const bool still = n == shot.n && corner == before;
+                    before = n == shot.n ? corner : QPoint(-1, -1);
+                    into.field = corner;
+                    return still;
+                },
+                5000);
+        };
+        shot.n = field.second;
+        QTest::qWait(300);
+        if (!atRest(shot.toolbar)) {
+            shot.failure = where + ": the window did not come to rest";
+            stop();
+            return shot;
+        }
         if (!wayland)
             shot.windowIcons = windowManagerIcons();
         // The menus open from the keyboard once the window has the focus: a click on the
         // status bar, where it changes nothing.
-        const QPoint status = shot.field + QPoint(100, 70) * shot.n;
+        const QPoint status = shot.toolbar.field + QPoint(100, 70) * shot.n;
         for (const auto& [key, into] : {std::pair{"alt+p", &shot.plik}, {"alt+o", &shot.pomoc}}) {
-            for (int attempt = 0; attempt < 3 && into->isNull(); ++attempt) {
+            for (int attempt = 0; attempt < 3 && into->image.isNull(); ++attempt) {
                 xdotool({"mousemove", QString::number(status.x()), QString::number(status.y()),
                          "click", "1"});
                 QTest::qWait(500);
                 xdotool({"key", key});
                 if (waitFor([&] { return menuOpen(screenshot(), shot.n); }, 3000)) {
                     QTest::qWait(300);
-                    *into = screenshot();
+                    if (!atRest(*into))
+                        into->image = QImage();
                 }
                 xdotool({"key", "Escape"});
                 QTest::qWait(300);
             }
-            if (into->isNull())
+            if (into->image.isNull())
                 shot.failure = where + ": " + key + " did not open its menu";
         }
         stop();
@@ -295,19 +320,20 @@ private slots:
         const QImage icon = range ? art::rangeIcon(picture)
                                   : art::withCornerTransparent(
                                         art::menuPicture(menu[picture - art::kRangeIconCount]));
-        const auto screenOf = [&](const Shot& s) {
+        const auto screenOf = [&](const Shot& s) -> const Screen& {
             return range ? s.toolbar : picture == art::kRangeIconCount ? s.plik : s.pomoc;
         };
-        const QImage& screen1 = screenOf(one);
+        const QImage& screen1 = screenOf(one).image;
+        const QPoint field1 = screenOf(one).field;
         const QRect area1 =
-            range ? QRect(one.field + QPoint(23 * picture, -102), QSize(23, 22)) : screen1.rect();
+            range ? QRect(field1 + QPoint(23 * picture, -102), QSize(23, 22)) : screen1.rect();
         const QPoint at1 = findPicture(screen1, icon, area1);
         QVERIFY2(at1.x() >= 0, "not found at scale 1");
 
         // At scale 2 where twice its distance from the field puts it, give or take a
-        // rounding in the layout.
-        // Where the picture is transparent, the button or menu behind it may be patterned
-        // at device pixels (the Down button is): there only the colours it had at scale 1.
+        // rounding in the layout. Where the picture is transparent, the button or menu behind it
+        // may be patterned at device pixels (the Down button is): there only the colours it had at
+        // scale 1.
         QImage seen = screen1.copy(QRect(at1, icon.size())).convertToFormat(QImage::Format_ARGB32);
         QSet<QRgb> ground;
         for (int y = 0; y < icon.height(); ++y)
@@ -317,8 +343,8 @@ private slots:
                     seen.setPixel(x, y, 0);
                 }
         const QImage want = doubled(seen, 2);
-        const QImage& screen2 = screenOf(two);
-        const QPoint expected = two.field + (at1 - one.field) * 2;
+        const QImage& screen2 = screenOf(two).image;
+        const QPoint expected = screenOf(two).field + (at1 - field1) * 2;
         const QRect area2(expected - QPoint(6, 6), QSize(13, 13));
         if (findPicture(screen2, want, area2, ground).x() < 0) {
             const QPoint unlike = firstUnlike(screen2, want, expected, ground);
@@ -326,7 +352,7 @@ private slots:
             QFAIL(qPrintable(
                 QString("not the doubled scale-1 picture: %1 colours where it should be, "
                         "%2 at scale 1; from (%3, %4) there, the first unlike pixel "
-                        "(%5, %6) is #%7, wanted #%8")
+                        "(%5, %6) is #%7, wanted %8")
                     .arg(colourCount(screen2.copy(QRect(expected, want.size()))))
                     .arg(colourCount(screen1.copy(QRect(at1, icon.size()))))
                     .arg(expected.x())
@@ -335,7 +361,7 @@ private slots:
                     .arg(unlike.y())
                     .arg(shown & 0xFFFFFF, 6, 16, QChar('0'))
                     .arg(qAlpha(want.pixel(unlike)) == 255
-                             ? QString("%1").arg(want.pixel(unlike) & 0xFFFFFF, 6, 16, QChar('0'))
+                             ? QString("#%1").arg(want.pixel(unlike) & 0xFFFFFF, 6, 16, QChar('0'))
                              : QString("one of the background's colours"))));
         }
     }
@@ -355,8 +381,8 @@ private slots:
         QVERIFY2(s.failure.isEmpty(), qPrintable(s.failure));
         const QImage art = art::programIcon();
         if (where.startsWith("mutter")) {
-            const QRect above(0, 0, s.toolbar.width() - 32, s.field.y());
-            QVERIFY2(findPicture(s.toolbar, art, above).x() >= 0,
+            const QRect above(0, 0, s.toolbar.image.width() - 32, s.toolbar.field.y());
+            QVERIFY2(findPicture(s.toolbar.image, art, above).x() >= 0,
                      "the title bar's icon is not the art at its own size");
             return;
         }
