@@ -5,8 +5,8 @@
 // picture with each pixel an n x n square of one pure colour, cells stay 20 px apart,
 // and the status bar's texts end inside their panels. A factor the windows cannot take
 // (not a number, not above 0, above 8 once rounded) is ignored with one warning. Every
-// small picture (range buttons, menu pictures) at scale 2 is its scale-1 picture with each
-// pixel a 2 x 2 square, both with a scale factor on X11 and under mutter, GNOME's
+// small picture (range buttons, menu pictures) at scale n is its scale-1 picture with each
+// pixel an n x n square, with a scale factor of 2, 3 and 4 on X11 and under mutter, GNOME's
 // compositor, nested on this X server with a monitor scale of 2; the window icon the
 // window manager or the title bar is given is the art repeated by whole numbers.
 #include "art/icons.h"
@@ -102,7 +102,7 @@ QPoint findPicture(const QImage& screen, const QImage& picture, const QRect& are
     return QPoint(-1, -1);
 }
 
-QImage doubled(const QImage& image, int n) {
+QImage repeated(const QImage& image, int n) {
     return image.scaled(image.size() * n, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
@@ -289,27 +289,29 @@ private slots:
 
     void cleanupTestCase() { stop(); }
 
-    // Each picture at scale 2 against the picture at scale 1 on this X server, doubled.
-    void picturesArePixelDoubled_data() {
+    // Each picture at scale n against the picture at scale 1 on this X server with each
+    // pixel an n x n square.
+    void picturesArePixelRepeated_data() {
         QTest::addColumn<QString>("where");
         QTest::addColumn<int>("picture"); // 0 to 6 the range buttons, then the menu pictures
         const char* const menus[] = {"footprints", "book", "balloon"};
-        for (const char* where : {"x11 2", "mutter 2"}) {
+        for (const char* where : {"x11 2", "x11 3", "x11 4", "mutter 2"}) {
             for (int i = 0; i < art::kRangeIconCount; ++i)
                 QTest::addRow("%s: range button %d", where, i + 1) << where << i;
             for (int i = 0; i < 3; ++i)
                 QTest::addRow("%s: %s", where, menus[i]) << where << art::kRangeIconCount + i;
         }
     }
-    void picturesArePixelDoubled() {
+    void picturesArePixelRepeated() {
         QFETCH(QString, where);
         QFETCH(int, picture);
         const Shot& one = shot("x11 1");
         QVERIFY2(one.failure.isEmpty(), qPrintable(one.failure));
         QCOMPARE(one.n, 1);
-        const Shot& two = shot(where);
-        QVERIFY2(two.failure.isEmpty(), qPrintable(two.failure));
-        QCOMPARE(two.n, 2);
+        const int n = where.section(' ', 1).toInt();
+        const Shot& scaled = shot(where);
+        QVERIFY2(scaled.failure.isEmpty(), qPrintable(scaled.failure));
+        QCOMPARE(scaled.n, n);
 
         // Found at scale 1 by the art's own opaque pixels: in its button, the range icons
         // (23 px apart from client (8, 2), the field being at (8, 104)); the menu pictures
@@ -330,7 +332,7 @@ private slots:
         const QPoint at1 = findPicture(screen1, icon, area1);
         QVERIFY2(at1.x() >= 0, "not found at scale 1");
 
-        // At scale 2 where twice its distance from the field puts it, give or take a
+        // At scale n where n times its distance from the field puts it, give or take a
         // rounding in the layout. Where the picture is transparent, the button or menu behind it
         // may be patterned at device pixels (the Down button is): there only the colours it had at
         // scale 1.
@@ -342,15 +344,16 @@ private slots:
                     ground.insert(seen.pixel(x, y));
                     seen.setPixel(x, y, 0);
                 }
-        const QImage want = doubled(seen, 2);
-        const QImage& screen2 = screenOf(two).image;
-        const QPoint expected = screenOf(two).field + (at1 - field1) * 2;
-        const QRect area2(expected - QPoint(6, 6), QSize(13, 13));
+        const QImage want = repeated(seen, n);
+        const QImage& screen2 = screenOf(scaled).image;
+        const QPoint expected = screenOf(scaled).field + (at1 - field1) * n;
+        const QRect area2(expected - QPoint(3, 3) * n, QSize(6, 6) * n + QSize(1, 1));
         if (findPicture(screen2, want, area2, ground).x() < 0) {
             const QPoint unlike = firstUnlike(screen2, want, expected, ground);
             const QRgb shown = screen2.pixel(expected + unlike);
             QFAIL(qPrintable(
-                QString("not the doubled scale-1 picture: %1 colours where it should be, "
+                QString("not the scale-1 picture with its pixels repeated: %1 colours where it "
+                        "should be, "
                         "%2 at scale 1; from (%3, %4) there, the first unlike pixel "
                         "(%5, %6) is #%7, wanted %8")
                     .arg(colourCount(screen2.copy(QRect(expected, want.size()))))
@@ -366,13 +369,15 @@ private slots:
         }
     }
 
-    // What the window manager is given, at factors 1 and 2, is the 32 x 32 art at each
+    // What the window manager is given, at factors 1 to 4, is the 32 x 32 art at each
     // size by the whole-number rule, the art's own size times the factor among them; the
     // title bar Qt draws under mutter at scale 2 shows the art one to one.
     void windowIcon_data() {
         QTest::addColumn<QString>("where");
         QTest::newRow("x11 1") << "x11 1";
         QTest::newRow("x11 2") << "x11 2";
+        QTest::newRow("x11 3") << "x11 3";
+        QTest::newRow("x11 4") << "x11 4";
         QTest::newRow("mutter 2") << "mutter 2";
     }
     void windowIcon() {
