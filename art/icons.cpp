@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "art/icons.h"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <string>
@@ -58,5 +59,22 @@ QImage withCornerTransparent(const QImage& picture) {
 }
 
 QImage programIcon() { return fromXpm(mainicon); }
+
+QImage fitted(const QImage& picture, QSize size) {
+    QImage out(size, QImage::Format_ARGB32);
+    out.fill(Qt::transparent);
+    if (picture.isNull() || out.isNull())
+        return out;
+    const int factor = std::min(size.width() / picture.width(), size.height() / picture.height());
+    const bool half = factor == 0;
+    const QSize shown = half ? picture.size() / 2 : picture.size() * factor;
+    const QPoint offset((size.width() - shown.width()) / 2, (size.height() - shown.height()) / 2);
+    const QImage source = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < std::min(shown.height(), size.height()); ++y)
+        for (int x = 0; x < std::min(shown.width(), size.width()); ++x)
+            out.setPixel(offset + QPoint(x, y), half ? source.pixel(2 * x + 1, 2 * y)
+                                                     : source.pixel(x / factor, y / factor));
+    return out;
+}
 
 } // namespace art

@@ -66,7 +66,7 @@ void loadPictures(TForm1& form) {
         {form.Pomoc2, art::MenuPicture::Book},
         {form.OProgramie1, art::MenuPicture::Balloon}};
     for (const auto& [item, picture] : menuPictures)
-        item->setIcon(QPixmap::fromImage(art::withCornerTransparent(art::menuPicture(picture))));
+        item->setIcon(kit::pixelIcon(art::withCornerTransparent(art::menuPicture(picture))));
 }
 
 // Each range button shows its icon from ImageList2 and is named after its range.
@@ -74,7 +74,7 @@ void dressRangeButtons(TForm1& form) {
     const MeterBinding binding(form);
     for (const meter::RangeSpec& range : meter::kRanges) {
         QToolButton* button = binding.buttonOf(range.button);
-        button->setIcon(QPixmap::fromImage(form.ImageList2->at(range.icon)));
+        button->setIcon(kit::pixelIcon(form.ImageList2->at(range.icon)));
         button->setAccessibleName(QString::fromUtf8(range.caption));
         button->setToolTip(QString::fromUtf8(range.caption));
     }

@@ -3,13 +3,13 @@
 #include "kit/application.h"
 
 #include "kit/format.h"
+#include "kit/imagelist.h"
 #include "platform/windowsystem.h"
 
 #include <QFont>
 #include <QFontDatabase>
 #include <QLocale>
 #include <QMessageBox>
-#include <QPixmap>
 #include <QStyleFactory>
 
 namespace kit {
@@ -44,7 +44,7 @@ void setIdentity(QApplication& app, const Identity& identity) {
     app.setApplicationName(identity.title);
     app.setApplicationVersion(identity.version);
     app.setDesktopFileName(identity.desktopFileName);
-    app.setWindowIcon(QIcon(QPixmap::fromImage(identity.icon)));
+    app.setWindowIcon(pixelIcon(identity.icon));
 }
 
 QString designFontFamily() { return QStringLiteral("MS Sans Serif"); }

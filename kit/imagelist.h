@@ -1,9 +1,10 @@
 // SPDX-FileCopyrightText: 2026 Zelvan developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A list of same-sized pictures, drawn by index into fresh bitmaps. It holds the pictures
-// only; which list is used where is the form's business.
+// A list of same-sized pictures, drawn by index into fresh bitmaps, and the icons made from
+// such pictures. It holds the pictures only; which list is used where is the form's business.
 #pragma once
 
+#include <QIcon>
 #include <QImage>
 #include <QObject>
 #include <QVector>
@@ -36,5 +37,11 @@ private:
     int m_height = 16;
     QVector<QImage> m_pictures;
 };
+
+// An icon of `picture` that Qt draws, at every size and device pixel ratio it asks for, by
+// art::fitted: whole-number pixel repetition, centred on transparent, never smoothed. A
+// QIcon made from one small pixmap would be smoothly enlarged at a scale of 2 and above.
+// Modes other than Normal are the style's generated pixmaps of that picture.
+QIcon pixelIcon(const QImage& picture);
 
 } // namespace kit

@@ -56,6 +56,8 @@ private slots:
     void menuPictures_data();
     void menuPictures();
     void programIcon();
+    void fitted_data();
+    void fitted();
 };
 
 void TestArt::cells_data() {
@@ -179,6 +181,50 @@ void TestArt::programIcon() {
     QVERIFY(c.size() <= 16);
     for (QRgb needed : {0xFFFFFF00u, 0xFF808080u, 0xFF0000FFu, 0xFF008000u, 0xFFFF0000u})
         QVERIFY(c.contains(needed));
+}
+
+// Every picture made larger or smaller: the largest whole factor that fits, centred on
+// transparent; halved, from the second column and the first row, below its own size.
+void TestArt::fitted_data() {
+    QTest::addColumn<QImage>("picture");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("factor"); // 0: halved
+    QTest::addColumn<QPoint>("offset");
+    const QImage range = art::rangeIcon(6), program = art::programIcon();
+    QTest::newRow("range icon at scale 1") << range << QSize(16, 16) << 1 << QPoint(0, 0);
+    QTest::newRow("range icon at scale 2") << range << QSize(32, 32) << 2 << QPoint(0, 0);
+    QTest::newRow("range icon at scale 3") << range << QSize(48, 48) << 3 << QPoint(0, 0);
+    QTest::newRow("range icon at scale 4") << range << QSize(64, 64) << 4 << QPoint(0, 0);
+    QTest::newRow("range icon, 47: twice") << range << QSize(47, 47) << 2 << QPoint(7, 7);
+    QTest::newRow("range icon, wide") << range << QSize(40, 20) << 1 << QPoint(12, 2);
+    QTest::newRow("program icon, title bar 22") << program << QSize(22, 22) << 0 << QPoint(3, 3);
+    QTest::newRow("program icon, title bar 44") << program << QSize(44, 44) << 1 << QPoint(6, 6);
+    QTest::newRow("program icon, 16") << program << QSize(16, 16) << 0 << QPoint(0, 0);
+    QTest::newRow("program icon, 256") << program << QSize(256, 256) << 8 << QPoint(0, 0);
+}
+
+void TestArt::fitted() {
+    QFETCH(QImage, picture);
+    QFETCH(QSize, size);
+    QFETCH(int, factor);
+    QFETCH(QPoint, offset);
+    const QImage out = art::fitted(picture, size);
+    QCOMPARE(out.size(), size);
+    const QSize shown = factor ? picture.size() * factor : picture.size() / 2;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const QPoint p = QPoint(x, y) - offset;
+            QRgb want = 0;
+            if (QRect(QPoint(), shown).contains(p))
+                want = factor ? picture.pixel(p.x() / factor, p.y() / factor)
+                              : picture.pixel(2 * p.x() + 1, 2 * p.y());
+            if (out.pixel(x, y) != want)
+                QFAIL(qPrintable(QString("(%1, %2) is %3, want %4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(out.pixel(x, y), 8, 16)
+                                     .arg(want, 8, 16)));
+        }
 }
 
 QTEST_APPLESS_MAIN(TestArt)
