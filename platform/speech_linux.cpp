@@ -25,6 +25,9 @@
 #include <poll.h>
 #include <pthread.h>
 #include <speech-dispatcher/libspeechd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -53,10 +56,9 @@ constexpr int kAskAgainMs = 3000;
 constexpr int kAnswerMs = 1000;
 
 // A server that went away is looked for this often, and noticed this soon while words
-// are being said; one that was never there is asked to start at most this often.
+// are being said.
 constexpr int kRetryMs = 250;
 constexpr int kWatchMs = 200;
-constexpr int kSpawnAgainMs = 5000;
 // Words not reported done by then are taken as lost, so that the voice never stalls.
 constexpr int kLongestWordsMs = 15000;
 
@@ -129,6 +131,28 @@ class Speaker;
 std::mutex g_speakersMutex;
 std::set<Speaker*> g_speakers;
 
+// Whether a server listens where libspeechd would connect, asked without libspeechd:
+// libspeechd 0.11's spd_open2() loses its report of every failed attempt.
+bool listening() {
+    char* error = nullptr;
+    SPDConnectionAddress* address = spd_get_default_address(&error);
+    free(error);
+    if (!address)
+        return false;
+    bool found = true; // a network address: left to libspeechd
+    if (address->method == SPD_METHOD_UNIX_SOCKET) {
+        sockaddr_un local{};
+        local.sun_family = AF_UNIX;
+        qstrncpy(local.sun_path, address->unix_socket_name, sizeof local.sun_path);
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        found = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    SPDConnectionAddress__free(address);
+    return found;
+}
+
 bool hungUp(int fd) {
     pollfd watched{fd, POLLRDHUP, 0};
     return poll(&watched, 1, 0) > 0 &&
@@ -146,7 +170,7 @@ public:
         connect(&m_watch, &QTimer::timeout, this, &Speaker::watch);
         m_retry.setInterval(kRetryMs);
         m_retry.setSingleShot(true);
-        connect(&m_retry, &QTimer::timeout, this, [this] { open(false); });
+        connect(&m_retry, &QTimer::timeout, this, &Speaker::reopen);
         const std::lock_guard lock(g_speakersMutex);
         g_speakers.insert(this);
     }
@@ -158,8 +182,17 @@ public:
         close();
     }
 
-    // Connects, starting the server first where it is not running if `spawn`.
-    void open(bool spawn) {
+    // Connects, asking for the server to be started where it is not running; it is asked
+    // once: after that, the server is waited for.
+    void open() {
+        if (std::exchange(m_spawned, true))
+            return reopen();
+        connectTo(true);
+    }
+
+    // The server as libspeechd finds it, wherever SPEECHD_ADDRESS points, started first
+    // where it is not running if `spawn`.
+    void connectTo(bool spawn) {
         if (m_connection)
             return;
         char* error = nullptr;
@@ -240,6 +273,15 @@ private:
         emit spoken(true);
     }
 
+    void reopen() {
+        if (m_connection)
+            return;
+        if (listening())
+            return connectTo(false);
+        m_retry.start();
+        emit opened(false);
+    }
+
     void watch() {
         if (m_connection && hungUp(m_connection->socket))
             gone();
@@ -249,7 +291,7 @@ private:
     void gone() {
         close();
         const bool saying = std::exchange(m_saying, -1) >= 0;
-        open(false);
+        reopen();
         if (saying)
             emit spoken(true);
     }
@@ -304,6 +346,7 @@ private:
     }
 
     SPDConnection* m_connection = nullptr;
+    bool m_spawned = false;
     long m_saying = -1;
     QTimer m_watch{this};
     QTimer m_retry{this};
@@ -451,7 +494,6 @@ struct Voice::Impl {
     QElapsedTimer clock;
     // Closed: never asked for; Down: not reachable now, looked for again by the speaker.
     enum class Link { Closed, Opening, Open, Down } link = Link::Closed;
-    QElapsedTimer spawnAskedAt;
     std::optional<SpeechTurns::Turn> current; // words of ours on their way or being said
     QTimer stuck;
 
@@ -468,8 +510,7 @@ struct Voice::Impl {
         QMetaObject::invokeMethod(speaker, std::move(f), Qt::QueuedConnection);
     }
     void open() {
-        spawnAskedAt.start();
-        post([s = speaker] { s->open(true); });
+        post([s = speaker] { s->open(); });
     }
     void speakNext() {
         if (current || link != Link::Open)
@@ -562,11 +603,8 @@ void Voice::drop(int kind) { m->turns.drop(kind); }
 QString Voice::unsaid(int kind) const { return m->turns.unsaid(kind); }
 
 bool Voice::say(const QString& text, int kind, int freshForMs) {
-    if (m->link == Impl::Link::Down) {
-        if (m->spawnAskedAt.elapsed() >= kSpawnAgainMs)
-            m->open();
+    if (m->link == Impl::Link::Down)
         return false;
-    }
     if (!text.isEmpty())
         m->turns.give(text, kind, freshForMs, m->clock.elapsed());
     if (m->link == Impl::Link::Closed) {
