@@ -2,9 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A voice of the program's own beside a screen reader's: words said through the speech
 // server the screen reader speaks with, as a client of their own, so that the screen
-// reader stopping its own speech at a key or a button press does not cut them. On Linux
-// it is speech-dispatcher (speech_linux.cpp); elsewhere there is none (speech_none.cpp)
-// and the callers fall back on what the screen reader itself presents.
+// reader stopping its own speech at a key or a button press does not cut them, in the
+// screen reader's own rate, pitch, volume and voice where its settings can be read. On
+// Linux it is speech-dispatcher (speech_linux.cpp); elsewhere there is none
+// (speech_none.cpp) and the callers fall back on what the screen reader itself presents.
+// Nothing here waits on the speech server or the buses: the calls return at once.
 #pragma once
 
 #include <QObject>
@@ -30,13 +32,14 @@ public:
     // this one, so the newest of a kind is said next and nothing piles up; when the newest
     // is what was last said of its kind, nothing is said for the change. A text given
     // `freshForMs` that has waited longer than that when its turn comes is not said:
-    // unsaid() then names it. Returns false when no speech server can be reached; nothing
-    // is said then.
+    // unsaid() then names it. Returns false while no speech server can be reached; nothing
+    // is said then. Texts taken while the server is first looked for, and found to be
+    // unreachable, are named by unsaid() too.
     bool say(const QString& text, int kind, int freshForMs = -1);
     // A text of `kind` that still waits is not said: what it told no longer holds.
     void drop(int kind);
-    // The last text of `kind` that waited past its freshness and was not said, until the
-    // next text of that kind is given or dropped.
+    // The last text of `kind` that waited past its freshness, or that the server did not
+    // take, and was not said, until the next text of that kind is given or dropped.
     QString unsaid(int kind) const;
 
 private:

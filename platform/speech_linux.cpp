@@ -1,26 +1,41 @@
 // SPDX-FileCopyrightText: 2026 Zelvan developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/speech.h"
+#include "platform/speechturns.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QLocalSocket>
+#include <QFile>
+#include <QFileSystemWatcher>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <speech-dispatcher/libspeechd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <deque>
+#include <array>
+#include <cmath>
 #include <functional>
-#include <map>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <utility>
 
 namespace platform {
@@ -37,14 +52,308 @@ constexpr const char* kRegistry = "org.a11y.atspi.Registry";
 constexpr const char* kRoot = "/org/a11y/atspi/accessible/root";
 constexpr const char* kAccessible = "org.a11y.atspi.Accessible";
 constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
-
-// speech-dispatcher's message priority: words of this priority wait for one another,
-// whichever client sent them, and a client's cancel reaches only its own.
-constexpr const char* kPriority = "message";
-// Words not reported done by then are taken as lost, so that the voice never stalls.
-constexpr int kLongestWordsMs = 15000;
 constexpr int kAskAgainMs = 3000;
 constexpr int kAnswerMs = 1000;
+
+// A server that went away is looked for this often, and noticed this soon while words
+// are being said.
+constexpr int kRetryMs = 250;
+constexpr int kWatchMs = 200;
+// Words not reported done by then are taken as lost, so that the voice never stalls.
+constexpr int kLongestWordsMs = 15000;
+
+// What Orca sets of its default voice, and how it turns its own scale into
+// speech-dispatcher's (Orca 43, speechdispatcherfactory.py): a value clamped to Orca's
+// range, then scaled; one missing from the settings is Orca's default.
+struct OrcaScale {
+    const char* key;
+    double orcaDefault;
+    double top;
+    double factor;
+    double offset;
+    int (*set)(SPDConnection*, int);
+};
+const OrcaScale kOrcaScales[] = {
+    {"rate", 50, 99, 2, -98, spd_set_voice_rate},
+    {"average-pitch", 5, 9, 20, -90, spd_set_voice_pitch},
+    {"gain", 10, 9, 15, -35, spd_set_volume},
+};
+
+struct OrcaVoice {
+    std::array<int, std::size(kOrcaScales)> values{};
+    QByteArray module; // the speech server Orca chose, if not speech-dispatcher's default
+    QByteArray name;   // the voice, if one was chosen
+    bool operator==(const OrcaVoice& o) const {
+        return values == o.values && module == o.module && name == o.name;
+    }
+};
+
+QString orcaSettingsPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/orca/user-settings.conf");
+}
+
+// Orca's default voice as its settings give it: the general settings, overridden by
+// those of the profile Orca starts with, as Orca's settings manager reads them.
+std::optional<OrcaVoice> readOrcaVoice() {
+    QFile file(orcaSettingsPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (!document.isObject() || !document[QLatin1String("general")].isObject())
+        return std::nullopt;
+    QJsonObject general = document[QLatin1String("general")].toObject();
+    QString profile = general[QLatin1String("startingProfile")].toArray().at(1).toString();
+    if (profile.isEmpty())
+        profile = QStringLiteral("default");
+    const QJsonObject own = document[QLatin1String("profiles")][profile].toObject();
+    for (auto it = own.begin(); it != own.end(); ++it)
+        if (it.key() != QLatin1String("startingProfile") &&
+            it.key() != QLatin1String("activeProfile"))
+            general[it.key()] = it.value();
+
+    const QJsonObject voice = general[QLatin1String("voices")][QLatin1String("default")].toObject();
+    OrcaVoice result;
+    for (std::size_t i = 0; i < std::size(kOrcaScales); ++i) {
+        const OrcaScale& scale = kOrcaScales[i];
+        const double value =
+            std::clamp(voice[QLatin1String(scale.key)].toDouble(scale.orcaDefault), 0.0, scale.top);
+        result.values[i] = static_cast<int>(std::trunc(scale.factor * value + scale.offset));
+    }
+    const QString module = general[QLatin1String("speechServerInfo")].toArray().at(1).toString();
+    if (module != QLatin1String("default"))
+        result.module = module.toUtf8();
+    result.name = voice[QLatin1String("family")][QLatin1String("name")].toString().toUtf8();
+    return result;
+}
+
+class Speaker;
+std::mutex g_speakersMutex;
+std::set<Speaker*> g_speakers;
+
+// Whether a server listens where libspeechd would connect, asked without libspeechd:
+// libspeechd 0.11's spd_open2() loses its report of every failed attempt.
+bool listening() {
+    char* error = nullptr;
+    SPDConnectionAddress* address = spd_get_default_address(&error);
+    free(error);
+    if (!address)
+        return false;
+    bool found = true; // a network address: left to libspeechd
+    if (address->method == SPD_METHOD_UNIX_SOCKET) {
+        sockaddr_un local{};
+        local.sun_family = AF_UNIX;
+        qstrncpy(local.sun_path, address->unix_socket_name, sizeof local.sun_path);
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        found = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    SPDConnectionAddress__free(address);
+    return found;
+}
+
+bool hungUp(int fd) {
+    pollfd watched{fd, POLLRDHUP, 0};
+    return poll(&watched, 1, 0) > 0 &&
+           (watched.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+// speech-dispatcher through libspeechd, on a thread of its own: libspeechd waits for
+// each reply, and starting the server waits for it to come up. Orca's settings are
+// followed here too.
+class Speaker : public QObject {
+    Q_OBJECT
+public:
+    Speaker() {
+        m_watch.setInterval(kWatchMs);
+        connect(&m_watch, &QTimer::timeout, this, &Speaker::watch);
+        m_retry.setInterval(kRetryMs);
+        m_retry.setSingleShot(true);
+        connect(&m_retry, &QTimer::timeout, this, &Speaker::reopen);
+        const std::lock_guard lock(g_speakersMutex);
+        g_speakers.insert(this);
+    }
+    ~Speaker() override {
+        {
+            const std::lock_guard lock(g_speakersMutex);
+            g_speakers.erase(this);
+        }
+        close();
+    }
+
+    // Connects, asking for the server to be started where it is not running; it is asked
+    // once: after that, the server is waited for.
+    void open() {
+        if (std::exchange(m_spawned, true))
+            return reopen();
+        connectTo(true);
+    }
+
+    // The server as libspeechd finds it, wherever SPEECHD_ADDRESS points, started first
+    // where it is not running if `spawn`.
+    void connectTo(bool spawn) {
+        if (m_connection)
+            return;
+        char* error = nullptr;
+        m_connection =
+            spd_open2("zelvan", "main", nullptr, SPD_MODE_THREADED, nullptr, spawn ? 1 : 0, &error);
+        free(error);
+        if (!m_connection) {
+            m_retry.start();
+            return emit opened(false);
+        }
+        // libspeechd's reader closes its stream when the server goes away, and
+        // spd_close() then closes the same descriptor again; given a copy, that second
+        // close cannot hit a descriptor some other thread has opened meanwhile.
+        m_connection->socket = fcntl(m_connection->socket, F_DUPFD_CLOEXEC, 0);
+        m_connection->callback_end = &Speaker::notified;
+        m_connection->callback_cancel = &Speaker::notified;
+        spd_set_notification_on(m_connection, SPD_END);
+        spd_set_notification_on(m_connection, SPD_CANCEL);
+        m_given = false;
+        if (!m_orca) {
+            m_orca = new QFileSystemWatcher(this);
+            connect(m_orca, &QFileSystemWatcher::fileChanged, this, &Speaker::followOrca);
+            connect(m_orca, &QFileSystemWatcher::directoryChanged, this, &Speaker::followOrca);
+        }
+        followOrca();
+        if (m_connection) // else the server went away meanwhile, and that was told
+            emit opened(true);
+    }
+
+    void speak(const QString& text) {
+        if (m_connection && hungUp(m_connection->socket))
+            gone();
+        if (!m_connection)
+            return emit spoken(false);
+        const int id = spd_say(m_connection, SPD_MESSAGE, text.toUtf8().constData());
+        if (id >= 0) {
+            m_saying = id;
+            m_watch.start();
+        } else if (hungUp(m_connection->socket)) {
+            gone();
+        } else {
+            emit spoken(false); // refused: the next words go on
+        }
+    }
+
+    // Connects to the accessibility bus here, where waiting for it blocks nothing.
+    void joinBus(const QString& address, const QString& name) {
+        emit joined(QDBusConnection::connectToBus(address, name).isConnected());
+    }
+
+signals:
+    void opened(bool ok);
+    // The words given last are over; `said` is false when they were never taken.
+    void spoken(bool said);
+    void joined(bool ok);
+
+private:
+    // Runs on libspeechd's reader thread; the words' end is taken to the speaker's own.
+    static void notified(size_t id, size_t, SPDNotificationType) {
+        // spd_close() cancels this thread; never while it holds a lock.
+        int state = 0;
+        pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &state);
+        {
+            const std::lock_guard lock(g_speakersMutex);
+            for (Speaker* speaker : g_speakers)
+                QMetaObject::invokeMethod(
+                    speaker, [speaker, id] { speaker->ended(static_cast<long>(id)); },
+                    Qt::QueuedConnection);
+        }
+        pthread_setcancelstate(state, nullptr);
+    }
+
+    void ended(long id) {
+        if (id != m_saying)
+            return;
+        m_saying = -1;
+        m_watch.stop();
+        emit spoken(true);
+    }
+
+    void reopen() {
+        if (m_connection)
+            return;
+        if (listening())
+            return connectTo(false);
+        m_retry.start();
+        emit opened(false);
+    }
+
+    void watch() {
+        if (m_connection && hungUp(m_connection->socket))
+            gone();
+    }
+
+    // The server went away: the words it was saying are over, and it is looked for again.
+    void gone() {
+        close();
+        const bool saying = std::exchange(m_saying, -1) >= 0;
+        reopen();
+        if (saying)
+            emit spoken(true);
+    }
+
+    void close() {
+        m_watch.stop();
+        if (m_connection)
+            spd_close(std::exchange(m_connection, nullptr));
+    }
+
+    // Gives the connection Orca's voice when Orca's settings say something new, and
+    // watches them for the next change (a file written anew is watched anew).
+    void followOrca() {
+        if (m_orca) {
+            const QString file = orcaSettingsPath();
+            const QString folder = QFileInfo(file).path();
+            for (const QString& path : {file, folder, QFileInfo(folder).path()})
+                if (QFileInfo::exists(path) && !m_orca->files().contains(path) &&
+                    !m_orca->directories().contains(path))
+                    m_orca->addPath(path);
+        }
+        if (!m_connection)
+            return;
+        const std::optional<OrcaVoice> voice = readOrcaVoice();
+        if (m_given && voice == m_voice)
+            return;
+        if (voice && !voice->module.isEmpty())
+            spd_set_output_module(m_connection, voice->module.constData());
+        spd_set_language(m_connection, "pl");
+        if (voice && !voice->name.isEmpty() && offers(voice->name))
+            spd_set_synthesis_voice(m_connection, voice->name.constData());
+        for (std::size_t i = 0; voice && i < std::size(kOrcaScales); ++i)
+            kOrcaScales[i].set(m_connection, voice->values[i]);
+        m_voice = voice;
+        m_given = true;
+        if (hungUp(m_connection->socket)) {
+            close();
+            m_retry.start();
+            emit opened(false);
+        }
+    }
+
+    // Whether the output module has a voice by that name. Orca's stand-in for the
+    // module's own default ("... default voice") is none of them.
+    bool offers(const QByteArray& name) {
+        SPDVoice** voices = spd_list_synthesis_voices(m_connection);
+        bool found = false;
+        for (SPDVoice** voice = voices; voice && *voice; ++voice)
+            found = found || name == (*voice)->name;
+        free_spd_voices(voices);
+        return found;
+    }
+
+    SPDConnection* m_connection = nullptr;
+    bool m_spawned = false;
+    long m_saying = -1;
+    QTimer m_watch{this};
+    QTimer m_retry{this};
+    QFileSystemWatcher* m_orca = nullptr;
+    std::optional<OrcaVoice> m_voice; // as last given to the connection, if m_given
+    bool m_given = false;
+};
 
 // Asks, without waiting, whether a screen reader is on, and calls `answer` with it and the
 // screen reader's name on the accessibility bus, from the event loop. Nothing blocks the
@@ -56,29 +365,32 @@ class ScreenReaderQuery : public QObject {
 public:
     using Answer = std::function<void(bool on, const QString& reader)>;
 
-    ScreenReaderQuery(QObject* parent, bool before, const QString& reader, Answer answer)
-        : QObject(parent), m_before(before), m_reader(reader), m_answer(std::move(answer)) {
-        const QDBusConnection session = QDBusConnection::sessionBus();
+    // `a11y` names the connection to the accessibility bus, empty while there is none.
+    ScreenReaderQuery(QObject* parent, bool before, const QString& reader, const QString& a11y,
+                      Answer answer)
+        : QObject(parent), m_before(before), m_reader(reader), m_a11y(a11y),
+          m_answer(std::move(answer)) {
         QDBusMessage status = QDBusMessage::createMethodCall(kBusService, kBusPath, kProperties,
                                                              QStringLiteral("Get"));
         status << QStringLiteral("org.a11y.Status") << QStringLiteral("ScreenReaderEnabled");
-        then(session.asyncCall(status), [this](const QDBusMessage& reply) {
+        then(QDBusConnection::sessionBus(), status, [this](const QDBusMessage& reply) {
             if (!reply.arguments().isEmpty() &&
                 reply.arguments().first().value<QDBusVariant>().variant().toBool())
                 return finish(true, QString());
-            askTheBus();
+            if (m_a11y.isEmpty())
+                m_unsure = true;
+            else if (m_reader.isEmpty())
+                askEveryApplication();
+            else
+                askTheReader();
         });
     }
 
-    ~ScreenReaderQuery() override {
-        if (m_connected)
-            QDBusConnection::disconnectFromBus(m_name);
-    }
-
 private:
-    void then(const QDBusPendingCall& call, std::function<void(const QDBusMessage&)> next) {
+    void then(const QDBusConnection& bus, const QDBusMessage& call,
+              std::function<void(const QDBusMessage&)> next, int timeoutMs = -1) {
         ++m_open;
-        auto* watcher = new QDBusPendingCallWatcher(call, this);
+        auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, timeoutMs), this);
         connect(watcher, &QDBusPendingCallWatcher::finished, this,
                 [this, next = std::move(next)](QDBusPendingCallWatcher* w) {
                     w->deleteLater();
@@ -93,36 +405,27 @@ private:
                 });
     }
 
-    void askTheBus() {
-        const QDBusMessage address = QDBusMessage::createMethodCall(
-            kBusService, kBusPath, kBusService, QStringLiteral("GetAddress"));
-        then(QDBusConnection::sessionBus().asyncCall(address), [this](const QDBusMessage& reply) {
-            const QString bus = reply.arguments().value(0).toString();
-            if (bus.isEmpty())
-                return;
-            m_name = QStringLiteral("zelvan-screen-reader-query-%1")
-                         .arg(reinterpret_cast<quintptr>(this));
-            m_connected = true;
-            const QDBusConnection a11y = QDBusConnection::connectToBus(bus, m_name);
-            if (m_reader.isEmpty())
-                return askEveryApplication();
-            QDBusMessage owned = QDBusMessage::createMethodCall(
-                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
-            owned << m_reader;
-            then(a11y.asyncCall(owned), [this](const QDBusMessage& reply) {
-                if (reply.arguments().value(0).toBool())
-                    return finish(true, m_reader);
-                m_reader.clear();
-                askEveryApplication();
-            });
+    QDBusMessage busCall(const char* method) {
+        return QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QLatin1String(method));
+    }
+
+    void askTheReader() {
+        QDBusMessage owned = busCall("NameHasOwner");
+        owned << m_reader;
+        then(QDBusConnection(m_a11y), owned, [this](const QDBusMessage& reply) {
+            if (reply.arguments().value(0).toBool())
+                return finish(true, m_reader);
+            m_reader.clear();
+            askEveryApplication();
         });
     }
 
     void askEveryApplication() {
-        const QDBusConnection a11y(m_name);
-        then(a11y.asyncCall(QDBusMessage::createMethodCall(kRegistry, kRoot, kAccessible,
-                                                           QStringLiteral("GetChildren"))),
+        then(QDBusConnection(m_a11y),
+             QDBusMessage::createMethodCall(kRegistry, kRoot, kAccessible,
+                                            QStringLiteral("GetChildren")),
              [this](const QDBusMessage& children) { askEachApplication(children); });
     }
 
@@ -130,7 +433,6 @@ private:
         if (children.arguments().isEmpty())
             return;
         const QDBusArgument list = children.arguments().first().value<QDBusArgument>();
-        const QDBusConnection a11y(m_name);
         list.beginArray();
         while (!list.atEnd()) {
             QString service;
@@ -138,21 +440,32 @@ private:
             list.beginStructure();
             list >> service >> path;
             list.endStructure();
-            // Our own application is asked nothing: it would answer only once this is done.
-            if (a11y.interface()->servicePid(service).value() == QCoreApplication::applicationPid())
-                continue;
-            QDBusMessage name = QDBusMessage::createMethodCall(service, path.path(), kProperties,
-                                                               QStringLiteral("Get"));
-            name << QString::fromLatin1(kAccessible) << QStringLiteral("Name");
-            then(a11y.asyncCall(name, kAnswerMs), [this, service](const QDBusMessage& reply) {
+            QDBusMessage pid = busCall("GetConnectionUnixProcessID");
+            pid << service;
+            then(QDBusConnection(m_a11y), pid, [this, service, path](const QDBusMessage& reply) {
+                // Our own application is asked nothing: it would answer only once this
+                // is done.
+                if (reply.arguments().value(0).toLongLong() != QCoreApplication::applicationPid())
+                    askName(service, path.path());
+            });
+        }
+        list.endArray();
+    }
+
+    void askName(const QString& service, const QString& path) {
+        QDBusMessage name =
+            QDBusMessage::createMethodCall(service, path, kProperties, QStringLiteral("Get"));
+        name << QString::fromLatin1(kAccessible) << QStringLiteral("Name");
+        then(
+            QDBusConnection(m_a11y), name,
+            [this, service](const QDBusMessage& reply) {
                 const QString app =
                     reply.arguments().value(0).value<QDBusVariant>().variant().toString();
                 for (const char* reader : kScreenReaders)
                     if (app.compare(QLatin1String(reader), Qt::CaseInsensitive) == 0)
                         finish(true, service);
-            });
-        }
-        list.endArray();
+            },
+            kAnswerMs);
     }
 
     void finish(bool on, const QString& reader) {
@@ -165,189 +478,143 @@ private:
 
     const bool m_before;
     QString m_reader;
+    const QString m_a11y;
     Answer m_answer;
     bool m_unsure = false;
-    QString m_name;
-    bool m_connected = false;
     bool m_done = false;
     int m_open = 0;
 };
 
-QString socketPath() {
-    const QByteArray address = qgetenv("SPEECHD_ADDRESS");
-    if (address.startsWith("unix_socket:"))
-        return QString::fromLocal8Bit(address.mid(12));
-    QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    const QString base = runtime.isEmpty() ? QDir::homePath() + QStringLiteral("/.cache")
-                                           : QString::fromLocal8Bit(runtime);
-    return base + QStringLiteral("/speech-dispatcher/speechd.sock");
-}
-
-// A text as SSIP data: one line, a leading dot doubled, ended by a line with a dot.
-QByteArray asData(const QString& text) {
-    QString line = text.simplified();
-    if (line.startsWith(QLatin1Char('.')))
-        line.prepend(QLatin1Char('.'));
-    return line.toUtf8() + "\r\n.\r\n";
-}
-
 } // namespace
 
 struct Voice::Impl {
-    QLocalSocket socket;
-    QByteArray received;
-    // Commands not yet sent; each goes once the reply to the one before has come.
-    std::deque<QByteArray> outbox;
-    bool awaitingReply = false;
-    // The words of ours the server is saying, by its id, or that are on their way.
-    std::optional<QByteArray> saying;
-    bool sending = false;
-    QTimer lost;
-    struct Waiting {
-        int kind;
-        QString text;
-        QDeadlineTimer fresh;
-    };
-    std::deque<Waiting> waiting;
-    std::map<int, QString> lastSaid;
-    std::map<int, QString> unsaid;
+    QThread thread;
+    Speaker* speaker = nullptr;
+    SpeechTurns turns;
+    QElapsedTimer clock;
+    // Closed: never asked for; Down: not reachable now, looked for again by the speaker.
+    enum class Link { Closed, Opening, Open, Down } link = Link::Closed;
+    std::optional<SpeechTurns::Turn> current; // words of ours on their way or being said
+    QTimer stuck;
+
+    // The screen-reader probe, and its one connection to the accessibility bus.
     bool readerOn = false;
     QString reader;
     bool asking = false;
     QElapsedTimer askedAt;
+    QString a11yName;
+    bool a11yJoined = false;
+    bool a11yJoining = false;
+
+    template <typename F> void post(F f) {
+        QMetaObject::invokeMethod(speaker, std::move(f), Qt::QueuedConnection);
+    }
+    void open() {
+        post([s = speaker] { s->open(); });
+    }
+    void speakNext() {
+        if (current || link != Link::Open)
+            return;
+        current = turns.next(clock.elapsed());
+        if (!current)
+            return;
+        stuck.start(kLongestWordsMs);
+        post([s = speaker, text = current->text] { s->speak(text); });
+    }
+    void spoken(bool said) {
+        if (current && !said)
+            turns.unheard(*current);
+        current.reset();
+        stuck.stop();
+        speakNext();
+    }
 };
 
 Voice::Voice(QObject* parent) : QObject(parent), m(std::make_unique<Impl>()) {
-    m->lost.setSingleShot(true);
-    connect(&m->lost, &QTimer::timeout, this, [this] {
-        m->saying.reset();
-        m->sending = false;
-        say({}, -1);
+    m->clock.start();
+    m->a11yName =
+        QStringLiteral("zelvan-screen-reader-probe-%1").arg(reinterpret_cast<quintptr>(this));
+    m->speaker = new Speaker;
+    m->speaker->moveToThread(&m->thread);
+    m->thread.start();
+    m->stuck.setSingleShot(true);
+    connect(&m->stuck, &QTimer::timeout, this, [this] { m->spoken(true); });
+    connect(m->speaker, &Speaker::opened, this, [this](bool ok) {
+        m->link = ok ? Impl::Link::Open : Impl::Link::Down;
+        if (!ok)
+            m->turns.abandon();
+        m->speakNext();
     });
-    connect(&m->socket, &QLocalSocket::readyRead, this, [this] {
-        m->received += m->socket.readAll();
-        QByteArray reply;
-        for (qsizetype end; (end = m->received.indexOf("\r\n")) >= 0;) {
-            const QByteArray line = m->received.left(end);
-            m->received.remove(0, end + 2);
-            reply += line + '\n';
-            if (line.size() >= 4 && line[3] == '-')
-                continue;
-            // A complete reply or event: "NNN-value" lines, then "NNN text".
-            const QList<QByteArray> lines = reply.trimmed().split('\n');
-            reply.clear();
-            const int code = lines.last().left(3).toInt();
-            if (code >= 700 && code < 800) {
-                const QByteArray id = lines.first().mid(4);
-                if ((code == 702 || code == 703) && m->saying == id) {
-                    m->saying.reset();
-                    m->lost.stop();
-                    say({}, -1);
-                }
-                continue;
-            }
-            m->awaitingReply = false;
-            if (code == 225 && m->sending) {
-                m->sending = false;
-                m->saying = lines.first().mid(4);
-            } else if (code >= 300 && m->sending) {
-                m->sending = false;
-                m->lost.stop();
-                m->outbox.clear(); // the text, which must not go as a command
-            }
-            if (!m->outbox.empty()) {
-                m->socket.write(m->outbox.front());
-                m->outbox.pop_front();
-                m->awaitingReply = true;
-            }
-        }
-    });
-    connect(&m->socket, &QLocalSocket::disconnected, this, [this] {
-        m->outbox.clear();
-        m->awaitingReply = false;
-        m->saying.reset();
-        m->sending = false;
-        m->lost.stop();
+    connect(m->speaker, &Speaker::spoken, this, [this](bool said) { m->spoken(said); });
+    connect(m->speaker, &Speaker::joined, this, [this](bool ok) {
+        m->a11yJoining = false;
+        m->a11yJoined = ok;
     });
 }
 
 Voice::~Voice() {
-    // The socket reports its end as it goes, when nothing it would touch is left.
-    m->socket.disconnect(this);
+    m->post([s = m->speaker] {
+        delete s;
+        QThread::currentThread()->quit();
+    });
+    m->thread.wait();
+    if (m->a11yJoined)
+        QDBusConnection::disconnectFromBus(m->a11yName);
 }
 
 bool Voice::screenReaderOn() {
     if (!QAccessible::isActive())
         return false;
+    if (m->a11yJoined && !QDBusConnection(m->a11yName).isConnected()) {
+        QDBusConnection::disconnectFromBus(m->a11yName);
+        m->a11yJoined = false;
+    }
+    if (!m->a11yJoined && !m->a11yJoining) {
+        m->a11yJoining = true;
+        auto* address = new QDBusPendingCallWatcher(
+            QDBusConnection::sessionBus().asyncCall(QDBusMessage::createMethodCall(
+                kBusService, kBusPath, kBusService, QStringLiteral("GetAddress"))),
+            this);
+        connect(
+            address, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+                w->deleteLater();
+                const QString bus = w->reply().arguments().value(0).toString();
+                if (bus.isEmpty())
+                    m->a11yJoining = false;
+                else
+                    m->post([s = m->speaker, bus, name = m->a11yName] { s->joinBus(bus, name); });
+            });
+    }
     if (!m->asking && (!m->askedAt.isValid() || m->askedAt.elapsed() > kAskAgainMs)) {
         m->asking = true;
-        new ScreenReaderQuery(this, m->readerOn, m->reader, [this](bool on, const QString& reader) {
-            m->readerOn = on;
-            m->reader = reader;
-            m->asking = false;
-            m->askedAt.start();
-        });
+        new ScreenReaderQuery(this, m->readerOn, m->reader, m->a11yJoined ? m->a11yName : QString(),
+                              [this](bool on, const QString& reader) {
+                                  m->readerOn = on;
+                                  m->reader = reader;
+                                  m->asking = false;
+                                  m->askedAt.start();
+                              });
     }
     return m->readerOn;
 }
 
-void Voice::drop(int kind) {
-    m->waiting.erase(std::remove_if(m->waiting.begin(), m->waiting.end(),
-                                    [kind](const auto& w) { return w.kind == kind; }),
-                     m->waiting.end());
-    m->unsaid.erase(kind);
-}
+void Voice::drop(int kind) { m->turns.drop(kind); }
 
-QString Voice::unsaid(int kind) const {
-    const auto it = m->unsaid.find(kind);
-    return it == m->unsaid.end() ? QString() : it->second;
-}
+QString Voice::unsaid(int kind) const { return m->turns.unsaid(kind); }
 
 bool Voice::say(const QString& text, int kind, int freshForMs) {
-    if (!text.isEmpty()) {
-        m->unsaid.erase(kind);
-        const auto stale = std::remove_if(m->waiting.begin(), m->waiting.end(),
-                                          [kind](const auto& w) { return w.kind == kind; });
-        const bool replaced = stale != m->waiting.end();
-        m->waiting.erase(stale, m->waiting.end());
-        // A change that came and went unheard leaves nothing new to say.
-        if (!(replaced && m->lastSaid[kind] == text))
-            m->waiting.push_back({kind, text,
-                                  freshForMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever)
-                                                 : QDeadlineTimer(freshForMs)});
+    if (m->link == Impl::Link::Down)
+        return false;
+    if (!text.isEmpty())
+        m->turns.give(text, kind, freshForMs, m->clock.elapsed());
+    if (m->link == Impl::Link::Closed) {
+        m->link = Impl::Link::Opening;
+        m->open();
     }
-    while (!m->saying && !m->sending && !m->waiting.empty() &&
-           m->waiting.front().fresh.hasExpired()) {
-        m->unsaid[m->waiting.front().kind] = m->waiting.front().text;
-        m->waiting.pop_front();
-    }
-    if (m->socket.state() != QLocalSocket::ConnectedState) {
-        m->socket.connectToServer(socketPath());
-        if (!m->socket.waitForConnected(500)) {
-            m->waiting.clear();
-            return false;
-        }
-        const QByteArray user = qgetenv("USER").isEmpty() ? "user" : qgetenv("USER");
-        m->outbox = {"SET SELF CLIENT_NAME " + user + ":zelvan:main\r\n",
-                     QByteArray("SET SELF PRIORITY ") + kPriority + "\r\n",
-                     "SET SELF LANGUAGE pl\r\n", "SET SELF NOTIFICATION end on\r\n",
-                     "SET SELF NOTIFICATION cancel on\r\n"};
-        m->awaitingReply = false;
-    }
-    if (!m->saying && !m->sending && !m->waiting.empty()) {
-        m->sending = true;
-        m->outbox.push_back("SPEAK\r\n");
-        m->outbox.push_back(asData(m->waiting.front().text));
-        m->lastSaid[m->waiting.front().kind] = m->waiting.front().text;
-        m->waiting.pop_front();
-        m->lost.start(kLongestWordsMs);
-    }
-    if (!m->awaitingReply && !m->outbox.empty()) {
-        m->socket.write(m->outbox.front());
-        m->outbox.pop_front();
-        m->awaitingReply = true;
-    }
+    m->speakNext();
     return true;
 }
 
 } // namespace platform
+
+#include "speech_linux.moc"

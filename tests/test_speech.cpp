@@ -1,14 +1,21 @@
 // SPDX-FileCopyrightText: 2026 Zelvan developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The program's own voice against a speech server of the test's own that speaks the
-// SSIP protocol: what reaches the server, in which order, and that the voice never stops
-// anything. Whether a screen reader is on needs the desktop's buses; test_orca covers it.
+// The program's own voice: which text it says next, by itself; then the voice against a
+// speech server of the test's own that speaks the SSIP protocol: what reaches the server,
+// in which order, with which settings, that the voice never stops anything, and that it
+// comes through replies cut in pieces, refusals and a server that goes away. Whether a
+// screen reader is on needs the desktop's buses; test_orca covers it.
 #include "platform/speech.h"
+#include "platform/speechturns.h"
 
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <deque>
+#include <memory>
 
 namespace {
 
@@ -22,17 +29,35 @@ public:
             m_client = m_server.nextPendingConnection();
             connect(m_client, &QLocalSocket::readyRead, this, &FakeServer::read);
         });
+        m_drip.setInterval(20);
+        connect(&m_drip, &QTimer::timeout, this, [this] {
+            if (m_out.empty())
+                return m_drip.stop();
+            m_client->write(m_out.front());
+            m_client->flush();
+            m_out.pop_front();
+        });
     }
 
     QStringList texts;    // as the voice sent them
     QStringList commands; // everything else it sent
+    // Each reply and event goes in two pieces, the second a moment after the first.
+    bool split = false;
+    // A command (by its start) or a text answered with an error.
+    QString refuse;
 
     // The text being said is done.
-    void finish() {
-        m_client->write("702-" + QByteArray::number(m_id) + "\r\n702-1\r\n702 END\r\n");
-    }
+    void finish() { send("702-" + QByteArray::number(m_id) + "\r\n702-1\r\n702 END\r\n"); }
 
 private:
+    void send(const QByteArray& reply) {
+        if (!split)
+            return void(m_client->write(reply));
+        m_out.push_back(reply.left(reply.size() / 2));
+        m_out.push_back(reply.mid(reply.size() / 2));
+        m_drip.start();
+    }
+
     void read() {
         m_received += m_client->readAll();
         for (qsizetype end; (end = m_received.indexOf("\r\n")) >= 0;) {
@@ -40,17 +65,26 @@ private:
             m_received.remove(0, end + 2);
             if (m_inText && line == ".") {
                 m_inText = false;
-                ++m_id;
-                m_client->write("225-" + QByteArray::number(m_id) +
-                                "\r\n225 OK MESSAGE QUEUED\r\n");
+                if (m_text == refuse)
+                    send("300 ERR INTERNAL\r\n");
+                else {
+                    texts << m_text;
+                    ++m_id;
+                    send("225-" + QByteArray::number(m_id) + "\r\n225 OK MESSAGE QUEUED\r\n");
+                }
             } else if (m_inText) {
-                texts << line;
-            } else if (line == "SPEAK") {
+                m_text = line;
+            } else if (line.compare("SPEAK", Qt::CaseInsensitive) == 0) {
                 m_inText = true;
-                m_client->write("230 OK RECEIVING DATA\r\n");
+                send("230 OK RECEIVING DATA\r\n");
+            } else if (!refuse.isEmpty() && line.startsWith(refuse)) {
+                commands << line;
+                send("410 ERR REFUSED\r\n");
+            } else if (line == "LIST SYNTHESIS_VOICES") {
+                send("249-Anna\tpl\tnone\r\n249-Krzysztof\tpl\tnone\r\n249 OK VOICE LIST SENT\r\n");
             } else {
                 commands << line;
-                m_client->write("200 OK\r\n");
+                send("200 OK\r\n");
             }
         }
     }
@@ -59,10 +93,25 @@ private:
     QLocalSocket* m_client = nullptr;
     QByteArray m_received;
     bool m_inText = false;
+    QString m_text;
     int m_id = 0;
+    std::deque<QByteArray> m_out;
+    QTimer m_drip;
 };
 
 enum Kind { Reading, Range };
+
+// Orca's settings file with the default voice and the speech server given, as Orca 43
+// writes it, with a profile that may override both.
+QByteArray orcaSettings(const QString& voice, const QString& server = "null",
+                        const QString& profile = "{}") {
+    return QString(R"({"general": {"startingProfile": ["Default", "default"],
+                                    "speechServerFactory": "orca.speechdispatcherfactory",
+                                    "speechServerInfo": %2, "voices": {"default": %1}},
+                       "profiles": {"default": %3}, "pronunciations": {}, "keybindings": {}})")
+        .arg(voice, server, profile)
+        .toUtf8();
+}
 
 } // namespace
 
@@ -70,41 +119,132 @@ class TestSpeech : public QObject {
     Q_OBJECT
     QTemporaryDir dir;
     QString path;
+    QString settings;
+
+    void writeSettings(const QByteArray& json) {
+        QFile file(settings);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(json), json.size());
+    }
 
 private slots:
     void initTestCase() {
         QVERIFY(dir.isValid());
         path = dir.filePath("speechd.sock");
         qputenv("SPEECHD_ADDRESS", "unix_socket:" + path.toLocal8Bit());
+        // The voice asks for speech-dispatcher to be started where no server listens;
+        // the user's configuration refuses it here.
+        QVERIFY(QDir(dir.path()).mkpath("config/speech-dispatcher"));
+        QFile config(dir.filePath("config/speech-dispatcher/speechd.conf"));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("DisableAutoSpawn\n");
+        config.close();
+        qputenv("XDG_CONFIG_HOME", dir.filePath("config").toLocal8Bit());
+        qputenv("XDG_DATA_HOME", dir.filePath("data").toLocal8Bit());
+        QVERIFY(QDir(dir.path()).mkpath("data/orca"));
+        settings = dir.filePath("data/orca/user-settings.conf");
+    }
+    void init() { QFile::remove(settings); }
+
+    // Which text is said next, on a clock of the test's: each step is
+    // "ms|give|kind|text|fresh", "ms|drop|kind", "ms|next" (a turn) or "0|abandon".
+    void turns_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("said");
+        QTest::addColumn<QString>("unsaidReading");
+        QTest::newRow("the newest of a kind replaces the waiting one")
+            << QStringList{"0|give|0|15 Hz|-1", "0|give|0|14 Hz|-1", "0|next", "0|next"}
+            << QStringList{"14 Hz"} << "";
+        QTest::newRow("kinds keep the order they were last given")
+            << QStringList{"0|give|0|15 Hz|-1",
+                           "0|give|1|Zakres|-1",
+                           "0|give|0|14 Hz|-1",
+                           "0|next",
+                           "0|next",
+                           "0|next"}
+            << QStringList{"Zakres", "14 Hz"} << "";
+        QTest::newRow("back to what was said while waiting leaves nothing")
+            << QStringList{"0|give|0|15 Hz|-1", "0|next", "0|give|0|14 Hz|-1", "0|give|0|15 Hz|-1",
+                           "0|next"}
+            << QStringList{"15 Hz"} << "";
+        QTest::newRow("the same text given anew is said anew")
+            << QStringList{"0|give|0|15 Hz|-1", "0|next", "0|give|0|15 Hz|-1", "0|next"}
+            << QStringList{"15 Hz", "15 Hz"} << "";
+        QTest::newRow("a turn at the end of its freshness is in time")
+            << QStringList{"0|give|0|15 Hz|250", "250|next"} << QStringList{"15 Hz"} << "";
+        QTest::newRow("a turn past its freshness drops it and names it")
+            << QStringList{"0|give|0|15 Hz|250", "251|next"} << QStringList{} << "15 Hz";
+        QTest::newRow("a stale reading gives way to the next kind")
+            << QStringList{"0|give|0|15 Hz|250", "0|give|1|Zakres|-1", "300|next"}
+            << QStringList{"Zakres"} << "15 Hz";
+        QTest::newRow("given again, it is said and no longer named")
+            << QStringList{"0|give|0|15 Hz|250", "300|next", "300|give|0|15 Hz|250", "400|next"}
+            << QStringList{"15 Hz"} << "";
+        QTest::newRow("a dropped kind waits no more")
+            << QStringList{"0|give|0|15 Hz|-1", "0|give|1|Zakres|-1", "0|drop|0", "0|next",
+                           "0|next"}
+            << QStringList{"Zakres"} << "";
+        QTest::newRow("abandoned texts are named")
+            << QStringList{"0|give|0|15 Hz|-1", "0|abandon", "0|next"} << QStringList{} << "15 Hz";
+    }
+    void turns() {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, said);
+        QFETCH(QString, unsaidReading);
+        platform::SpeechTurns turns;
+        QStringList heard;
+        for (const QString& step : steps) {
+            const QStringList f = step.split('|');
+            const qint64 at = f[0].toLongLong();
+            if (f[1] == "give")
+                turns.give(f[3], f[2].toInt(), f[4].toInt(), at);
+            else if (f[1] == "drop")
+                turns.drop(f[2].toInt());
+            else if (f[1] == "abandon")
+                turns.abandon();
+            else if (const auto turn = turns.next(at))
+                heard << turn->text;
+        }
+        QCOMPARE(heard, said);
+        QCOMPARE(turns.unsaid(Reading), unsaidReading);
     }
 
     // Words of the voice are said one after another, each to its end. While one is said,
     // a newer text of a kind replaces the one waiting; a change that came and went while
-    // the voice spoke leaves nothing to say.
+    // the voice spoke leaves nothing to say. Replies and events cut across reads change
+    // nothing.
     void newestOfEachKindNext_data() {
+        QTest::addColumn<bool>("split");
         QTest::addColumn<QList<int>>("kinds"); // said in turn while the first is heard
         QTest::addColumn<QStringList>("said");
         QTest::addColumn<QStringList>("heard");
         QTest::newRow("readings pile up")
-            << QList<int>{Reading, Reading, Reading} << QStringList{"15 Hz", "14 Hz", "16 Hz"}
-            << QStringList{"15 Hz", "16 Hz"};
+            << false << QList<int>{Reading, Reading, Reading}
+            << QStringList{"15 Hz", "14 Hz", "16 Hz"} << QStringList{"15 Hz", "16 Hz"};
         QTest::newRow("a range keeps its turn")
-            << QList<int>{Reading, Reading, Range, Reading}
+            << false << QList<int>{Reading, Reading, Range, Reading}
             << QStringList{"15 Hz", "14 Hz", "Zakres 2 kHz", "1400 Hz"}
             << QStringList{"15 Hz", "Zakres 2 kHz", "1400 Hz"};
         QTest::newRow("back to what was said")
-            << QList<int>{Reading, Reading, Reading} << QStringList{"15 Hz", "14 Hz", "15 Hz"}
-            << QStringList{"15 Hz"};
+            << false << QList<int>{Reading, Reading, Reading}
+            << QStringList{"15 Hz", "14 Hz", "15 Hz"} << QStringList{"15 Hz"};
+        QTest::newRow("replies split across reads")
+            << true << QList<int>{Reading, Range, Reading}
+            << QStringList{"15 Hz", "Zakres 2 kHz", "1400 Hz"}
+            << QStringList{"15 Hz", "Zakres 2 kHz", "1400 Hz"};
     }
     void newestOfEachKindNext() {
+        QFETCH(bool, split);
         QFETCH(QList<int>, kinds);
         QFETCH(QStringList, said);
         QFETCH(QStringList, heard);
         FakeServer server(path);
+        server.split = split;
         platform::Voice voice;
-        for (int i = 0; i < said.size(); ++i)
-            QVERIFY(voice.say(said[i], kinds[i]));
+        QVERIFY(voice.say(said[0], kinds[0]));
         QTRY_COMPARE(server.texts, heard.mid(0, 1));
+        for (int i = 1; i < said.size(); ++i)
+            QVERIFY(voice.say(said[i], kinds[i]));
         QTest::qWait(100);
         QCOMPARE(server.texts, heard.mid(0, 1)); // nothing more while the first is heard
         for (int n = 2; n <= heard.size(); ++n) {
@@ -114,10 +254,32 @@ private slots:
         server.finish();
         QTest::qWait(100);
         QCOMPARE(server.texts, heard);
-        QVERIFY(server.commands.contains("SET SELF PRIORITY message"));
+        QVERIFY(server.commands.contains("SET SELF PRIORITY message", Qt::CaseInsensitive));
+        QVERIFY(server.commands.contains("SET SELF LANGUAGE pl"));
         for (const QString& command : server.commands)
-            QVERIFY2(!command.startsWith("CANCEL") && !command.startsWith("STOP"),
+            QVERIFY2(!command.startsWith("CANCEL", Qt::CaseInsensitive) &&
+                         !command.startsWith("STOP", Qt::CaseInsensitive),
                      qPrintable(command));
+    }
+
+    // A refused command or text stops nothing: the voice goes on with what follows.
+    void refusalStopsNothing_data() {
+        QTest::addColumn<QString>("refuse");
+        QTest::addColumn<QStringList>("heard");
+        QTest::newRow("the language") << "SET SELF LANGUAGE" << QStringList{"15 Hz", "14 Hz"};
+        QTest::newRow("a text") << "15 Hz" << QStringList{"14 Hz"};
+    }
+    void refusalStopsNothing() {
+        QFETCH(QString, refuse);
+        QFETCH(QStringList, heard);
+        FakeServer server(path);
+        server.refuse = refuse;
+        platform::Voice voice;
+        QVERIFY(voice.say("15 Hz", Reading));
+        QVERIFY(voice.say("14 Hz", Range));
+        QTRY_COMPARE(server.texts, heard.mid(0, 1));
+        server.finish();
+        QTRY_COMPARE(server.texts, heard);
     }
 
     // A reading still waiting when the range changes is not said: the display no longer
@@ -126,10 +288,10 @@ private slots:
         FakeServer server(path);
         platform::Voice voice;
         QVERIFY(voice.say("15 Hz", Reading));
+        QTRY_COMPARE(server.texts, QStringList{"15 Hz"});
         QVERIFY(voice.say("90 kHz", Reading));
         voice.drop(Reading);
         QVERIFY(voice.say("Zakres 20 kHz", Range));
-        QTRY_COMPARE(server.texts, QStringList{"15 Hz"});
         server.finish();
         QTRY_COMPARE(server.texts, (QStringList{"15 Hz", "Zakres 20 kHz"}));
         server.finish();
@@ -143,8 +305,8 @@ private slots:
         FakeServer server(path);
         platform::Voice voice;
         QVERIFY(voice.say("15 Hz", Reading, 250));
-        QVERIFY(voice.say("14 Hz", Reading, 250));
         QTRY_COMPARE(server.texts, QStringList{"15 Hz"});
+        QVERIFY(voice.say("14 Hz", Reading, 250));
         QTest::qWait(350);
         server.finish();
         QTest::qWait(100);
@@ -158,9 +320,104 @@ private slots:
         QTRY_COMPARE(server.texts, (QStringList{"15 Hz", "14 Hz", "13 Hz"}));
     }
 
-    void noServerNothingSaid() {
+    // The server goes away while the voice speaks and another takes its place: within a
+    // gate, what waited is said there, with no word from the program meanwhile.
+    void serverComesBack() {
+        auto server = std::make_unique<FakeServer>(path);
         platform::Voice voice;
-        QVERIFY(!voice.say("15 Hz", Reading));
+        QVERIFY(voice.say("15 Hz", Reading));
+        QTRY_COMPARE(server->texts, QStringList{"15 Hz"});
+        QVERIFY(voice.say("Zakres 2 kHz", Range));
+        server.reset();
+        server = std::make_unique<FakeServer>(path);
+        QTRY_COMPARE_WITH_TIMEOUT(server->texts, QStringList{"Zakres 2 kHz"}, 1000);
+        QVERIFY(voice.say("14 Hz", Reading));
+        server->finish();
+        QTRY_COMPARE(server->texts, (QStringList{"Zakres 2 kHz", "14 Hz"}));
+    }
+
+    // With no server, and none started when asked, the voice says so and names what it
+    // was given meanwhile, so that the caller can present it otherwise.
+    void noServerNothingSaid() {
+        QLocalServer::removeServer(path);
+        platform::Voice voice;
+        voice.say("15 Hz", Reading);
+        QTRY_COMPARE(voice.unsaid(Reading), QString("15 Hz"));
+        QVERIFY(!voice.say("14 Hz", Reading));
+    }
+
+    // The voice speaks as Orca does: its rate, pitch, volume, speech server and voice, as
+    // Orca gives them to speech-dispatcher (a profile overriding the general settings);
+    // with no settings of Orca's, none is set and speech-dispatcher's own for the client
+    // hold.
+    void orcaVoice_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<QStringList>("unsent");
+        const QStringList all{"SET SELF RATE", "SET SELF PITCH", "SET SELF VOLUME",
+                              "SET SELF OUTPUT_MODULE", "SET SELF SYNTHESIS_VOICE"};
+        QTest::newRow("no settings") << QByteArray() << QStringList{} << all;
+        QTest::newRow("not Orca's") << QByteArray("{\"general\": [") << QStringList{} << all;
+        QTest::newRow("Orca's defaults")
+            << orcaSettings(R"({"established": false})")
+            << QStringList{"SET SELF RATE 2", "SET SELF PITCH 10", "SET SELF VOLUME 100"}
+            << all.mid(3);
+        QTest::newRow("set by the user")
+            << orcaSettings(R"({"rate": 60.0, "average-pitch": 3.5, "gain": 7.0,
+                                "family": {"name": "Anna", "lang": "pl"}})",
+                            R"(["eSpeak NG", "espeak-ng"])")
+            << QStringList{"SET SELF OUTPUT_MODULE espeak-ng", "SET SELF SYNTHESIS_VOICE Anna",
+                           "SET SELF RATE 22", "SET SELF PITCH -20", "SET SELF VOLUME 70"}
+            << QStringList{};
+        QTest::newRow("out of Orca's range")
+            << orcaSettings(R"({"rate": 120, "average-pitch": -3, "gain": 10})")
+            << QStringList{"SET SELF RATE 100", "SET SELF PITCH -90", "SET SELF VOLUME 100"}
+            << all.mid(3);
+        QTest::newRow("the starting profile's")
+            << orcaSettings(R"({"rate": 60})", R"(["Default", "default"])",
+                            R"({"voices": {"default": {"rate": 80,
+                                   "family": {"name": "espeak-ng default voice"}}}})")
+            << QStringList{"SET SELF RATE 62"}
+            << QStringList{"SET SELF RATE 22", "SET SELF OUTPUT_MODULE",
+                           "SET SELF SYNTHESIS_VOICE"};
+    }
+    void orcaVoice() {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, sent);
+        QFETCH(QStringList, unsent);
+        if (!file.isEmpty())
+            writeSettings(file);
+        FakeServer server(path);
+        platform::Voice voice;
+        QVERIFY(voice.say("15 Hz", Reading));
+        QTRY_COMPARE(server.texts, QStringList{"15 Hz"});
+        for (const QString& command : sent)
+            QVERIFY2(server.commands.contains(command), qPrintable(command));
+        for (const QString& command : server.commands)
+            for (const QString& start : unsent)
+                QVERIFY2(!command.startsWith(start), qPrintable(command));
+        // Set before the words they are for.
+        const qsizetype speak = server.commands.indexOf(QRegularExpression(
+            "SET SELF PRIORITY message", QRegularExpression::CaseInsensitiveOption));
+        for (const QString& command : sent)
+            QVERIFY2(server.commands.indexOf(command) < speak, qPrintable(command));
+    }
+
+    // Orca's settings changed while the program runs are followed, at once.
+    void orcaVoiceFollowed() {
+        writeSettings(orcaSettings(R"({"rate": 60})"));
+        FakeServer server(path);
+        platform::Voice voice;
+        QVERIFY(voice.say("15 Hz", Reading));
+        QTRY_COMPARE(server.texts, QStringList{"15 Hz"});
+        QVERIFY(server.commands.contains("SET SELF RATE 22"));
+        QVERIFY(!server.commands.contains("SET SELF RATE 82"));
+        writeSettings(orcaSettings(R"({"rate": 90, "family": {"name": "Krzysztof"}})"));
+        QTRY_VERIFY(server.commands.contains("SET SELF RATE 82"));
+        QTRY_VERIFY(server.commands.contains("SET SELF SYNTHESIS_VOICE Krzysztof"));
+        server.finish();
+        QVERIFY(voice.say("14 Hz", Reading));
+        QTRY_COMPARE(server.texts, (QStringList{"15 Hz", "14 Hz"}));
     }
 };
 

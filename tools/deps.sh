@@ -23,6 +23,9 @@ PKGS="cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-de
 PKGS="$PKGS fonts-liberation qt6-wayland"
 # The input fence on Wayland: Qt's native interface and the Wayland client library.
 PKGS="$PKGS qt6-base-private-dev libwayland-dev"
+# The program's own voice: speech-dispatcher's client library (the package then
+# depends on libspeechd2 through dpkg-shlibdeps).
+PKGS="$PKGS libspeechd-dev"
 
 # What only the tests need, one concern a line.
 # X servers, a window manager and X tools for the end-to-end tests; the locales.
