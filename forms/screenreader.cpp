@@ -9,6 +9,7 @@
 
 #include "kit/accessible.h"
 #include "kit/image.h"
+#include "kit/steadypopups.h"
 #include "meter/ranges.h"
 #include "meter/spoken.h"
 #include "platform/speech.h"
@@ -83,11 +84,12 @@ public:
           m_voice(new platform::Voice(this)) {
         m_pointerCheck.setSingleShot(true);
         connect(&m_pointerCheck, &QTimer::timeout, this, &Announcer::pointerSettled);
-        // The field's crossings, and presses anywhere in the program (an open menu's
-        // included), which tell of a signal. The program's filter installed last runs
-        // first: this one comes after the main window's steady menus, so it sees the
-        // presses they hold back.
-        qApp->installEventFilter(this);
+        // Presses on any of the program's windows and lists tell of a signal, those held
+        // back by a steady window included; crossings of the field's edge are the
+        // field's own events.
+        connect(kit::InputPolicy::instance(), &kit::InputPolicy::pressed, this,
+                &Announcer::pressed);
+        form.Image14->installEventFilter(this);
         // The answer takes a moment; the first words should not wait for it.
         kit::whileAssistiveTechnology(this, [this](bool listening) {
             if (listening)
@@ -153,16 +155,15 @@ public:
 protected:
     // The pointer crossed the field's edge, or a window or list came over it; a moment
     // later, where it rests is news if that differs from what was said last.
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonPress)
-            m_sincePress.start();
-        else if (watched == m_form.Image14 &&
-                 (event->type() == QEvent::Enter || event->type() == QEvent::Leave))
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Enter || event->type() == QEvent::Leave)
             m_pointerCheck.start(kPointerSettleMs);
         return false;
     }
 
 private:
+    void pressed() { m_sincePress.start(); }
+
     static constexpr int kPointerSettleMs = 250;
     // Presses closer together than this are a signal.
     static constexpr int kSignalGapMs = 1500;
