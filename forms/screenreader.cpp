@@ -9,14 +9,12 @@
 
 #include "kit/accessible.h"
 #include "kit/image.h"
-#include "kit/steadypopups.h"
 #include "meter/ranges.h"
 #include "meter/spoken.h"
 #include "platform/speech.h"
 
 #include <QApplication>
 #include <QCursor>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -84,11 +82,7 @@ public:
           m_voice(new platform::Voice(this)) {
         m_pointerCheck.setSingleShot(true);
         connect(&m_pointerCheck, &QTimer::timeout, this, &Announcer::pointerSettled);
-        // Presses on any of the program's windows and lists tell of a signal, those held
-        // back by a steady window included; crossings of the field's edge are the
-        // field's own events.
-        connect(kit::InputPolicy::instance(), &kit::InputPolicy::pressed, this,
-                &Announcer::pressed);
+        // Crossings of the field's edge are the field's own events.
         form.Image14->installEventFilter(this);
         // The answer takes a moment; the first words should not wait for it.
         kit::whileAssistiveTechnology(this, [this](bool listening) {
@@ -121,7 +115,7 @@ public:
         m_last = aloud;
     }
 
-    // A range command; said once its menu, if any, has said it was the way.
+    // A range command; said once the event that chose it is handled.
     void rangeChosen() {
         // The display shows the same count in the new unit at once; the next reading
         // spoken is the next that differs from it, so the range is not cut short. A
@@ -133,23 +127,16 @@ public:
         m_rangePending = true;
         QMetaObject::invokeMethod(this, &Announcer::rangeShown, Qt::QueuedConnection);
     }
-    void rangeChosenFromMenu() { m_fromMenu = true; }
 
+    // Said the same whichever way the range came, and whether a signal runs or not: a
+    // screen reader presents the field again after a menu only when nothing else keeps
+    // it busy, and after a key or a toolbar button not at all.
     void rangeShown() {
         m_rangePending = false;
-        const bool fromMenu = std::exchange(m_fromMenu, false);
         const meter::RangeSpec& range = selectedRange(m_form);
-        const QString resolution = spokenResolution(range.resolution);
-        // When a menu closes, the screen reader presents the field again, whose
-        // description names the range: only the resolution is news then, unless pulses
-        // are arriving, as the screen reader stops its speech at every press.
-        const bool signal = m_sincePress.isValid() && m_sincePress.elapsed() < kSignalGapMs;
-        if (fromMenu && !signal && m_voice->screenReaderOn())
-            say(QStringLiteral("Rozdzielczość %1").arg(resolution), News::Range);
-        else
-            say(QStringLiteral("Zakres %1, rozdzielczość %2")
-                    .arg(QString::fromUtf8(range.caption), resolution),
-                News::Range);
+        say(QStringLiteral("Zakres %1, rozdzielczość %2")
+                .arg(QString::fromUtf8(range.caption), spokenResolution(range.resolution)),
+            News::Range);
     }
 
 protected:
@@ -162,11 +149,7 @@ protected:
     }
 
 private:
-    void pressed() { m_sincePress.start(); }
-
     static constexpr int kPointerSettleMs = 250;
-    // Presses closer together than this are a signal.
-    static constexpr int kSignalGapMs = 1500;
     // A reading is said within half a second of the display showing it, or not at all:
     // one held back longer by the words before it gives way to the next gate's. The
     // speech server takes up to a quarter second more to start the sound.
@@ -198,8 +181,6 @@ private:
     QString m_last = QStringLiteral("0 Hz");
     bool m_pending = false;
     bool m_rangePending = false;
-    bool m_fromMenu = false;
-    QElapsedTimer m_sincePress;
 };
 
 } // namespace
@@ -227,8 +208,6 @@ void MakeMainWindowAccessible(TForm1& form) {
                          &Announcer::rangeChosen);
     for (QAction* item : form.Zakres1->actions())
         QObject::connect(item, &QAction::triggered, announcer, &Announcer::rangeChosen);
-    // Emitted after the item's own signal, and only when the menu was the way.
-    QObject::connect(form.Zakres1, &QMenu::triggered, announcer, &Announcer::rangeChosenFromMenu);
 
     // A screen reader presents the object with the focus, and repeats it when asked
     // where the user is; the field tells where the pointer goes.
