@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QWindow>
 
 #include <utility>
 
@@ -84,6 +85,7 @@ public:
         connect(&m_pointerCheck, &QTimer::timeout, this, &Announcer::pointerSettled);
         // Crossings of the field's edge are the field's own events.
         form.Image14->installEventFilter(this);
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, &Announcer::activeChanged);
         // The answer takes a moment; the first words should not wait for it.
         kit::whileAssistiveTechnology(this, [this](bool listening) {
             if (listening)
@@ -103,8 +105,6 @@ public:
 
     void readingShown() {
         m_pending = false;
-        // Readings are news only in the meter's own window; elsewhere they would cut into
-        // what the user is reading there.
         if (!m_form.isActiveWindow())
             return;
         const QString aloud = QString::fromStdString(meter::ReadingAloud(DisplayShows(m_form)));
@@ -113,6 +113,15 @@ public:
         if (aloud != m_last || aloud == m_voice->unsaid(static_cast<int>(News::Reading)))
             say(aloud, News::Reading, kReadingFreshMs);
         m_last = aloud;
+    }
+
+    // A screen reader presents the active window. Readings are news only while the
+    // meter's own window is active; elsewhere they would cut into what the user reads
+    // there, Help or About, and one still waiting to be said when another window comes to
+    // the front is not said.
+    void activeChanged() {
+        if (!m_form.isActiveWindow())
+            m_voice->drop(static_cast<int>(News::Reading));
     }
 
     // A range command; said once the event that chose it is handled.

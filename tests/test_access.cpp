@@ -243,6 +243,47 @@ private slots:
         QTRY_COMPARE(lastSaid(*form), words);
     }
 
+    // A screen reader presents the active window: while Help or About is, no reading is
+    // said; with the meter's window active again, they are.
+    void noReadingsWhileAnotherWindowIsActive_data() {
+        QTest::addColumn<QString>("active");
+        QTest::newRow("main window") << "main";
+        QTest::newRow("Help") << "Help";
+        QTest::newRow("About") << "About";
+    }
+    void noReadingsWhileAnotherWindowIsActive() {
+        QFETCH(QString, active);
+        TForm2 about;
+        TForm3 help;
+        kit::Form* other = active == "Help"    ? static_cast<kit::Form*>(&help)
+                           : active == "About" ? static_cast<kit::Form*>(&about)
+                                               : nullptr;
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        if (other) {
+            other->showInFront();
+            QVERIFY(QTest::qWaitForWindowActive(other));
+            QVERIFY(!form->isActiveWindow());
+        }
+        const auto gate = [this](int presses) {
+            realgates::startGate(*form);
+            pulses(*form, presses);
+            QCOMPARE(form->Label1->caption(), QString::number(presses));
+            QVERIFY(realgates::closeGate(*form));
+            QTest::qWait(50);
+        };
+        markSaid(*form);
+        gate(4);
+        QCOMPARE(reading(), QString("F=4 Hz"));
+        QCOMPARE(lastSaid(*form), other ? QString("mark") : QString("4 Hz"));
+        if (!other)
+            return;
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        gate(6);
+        QCOMPARE(lastSaid(*form), QString("6 Hz"));
+    }
+
     void spokenReading_data() {
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("spoken");
