@@ -61,7 +61,8 @@ bool InputPolicy::eventFilter(QObject* watched, QEvent* event) {
         return false;
     case QEvent::Show:
         if (Watched* w = find(watched)) {
-            w->top->windowHandle()->installEventFilter(this);
+            if (QWindow* handle = w->top->windowHandle())
+                handle->installEventFilter(this);
             // A list opened by a press under the pointer answers that pointer at once.
             if (w->steady && QGuiApplication::mouseButtons() == Qt::NoButton)
                 w->restingAt = QCursor::pos();
