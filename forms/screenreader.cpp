@@ -15,12 +15,12 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QWindow>
 
 #include <utility>
 
@@ -83,11 +83,9 @@ public:
           m_voice(new platform::Voice(this)) {
         m_pointerCheck.setSingleShot(true);
         connect(&m_pointerCheck, &QTimer::timeout, this, &Announcer::pointerSettled);
-        // The field's crossings, and presses anywhere in the program (an open menu's
-        // included), which tell of a signal. The program's filter installed last runs
-        // first: this one comes after the main window's steady menus, so it sees the
-        // presses they hold back.
-        qApp->installEventFilter(this);
+        // Crossings of the field's edge are the field's own events.
+        form.Image14->installEventFilter(this);
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, &Announcer::activeChanged);
         // The answer takes a moment; the first words should not wait for it.
         kit::whileAssistiveTechnology(this, [this](bool listening) {
             if (listening)
@@ -107,8 +105,6 @@ public:
 
     void readingShown() {
         m_pending = false;
-        // Readings are news only in the meter's own window; elsewhere they would cut into
-        // what the user is reading there.
         if (!m_form.isActiveWindow())
             return;
         const QString aloud = QString::fromStdString(meter::ReadingAloud(DisplayShows(m_form)));
@@ -119,7 +115,16 @@ public:
         m_last = aloud;
     }
 
-    // A range command; said once its menu, if any, has said it was the way.
+    // A screen reader presents the active window. Readings are news only while the
+    // meter's own window is active; elsewhere they would cut into what the user reads
+    // there, Help or About, and one still waiting to be said when another window comes to
+    // the front is not said.
+    void activeChanged() {
+        if (!m_form.isActiveWindow())
+            m_voice->drop(static_cast<int>(News::Reading));
+    }
+
+    // A range command; said once the event that chose it is handled.
     void rangeChosen() {
         // The display shows the same count in the new unit at once; the next reading
         // spoken is the next that differs from it, so the range is not cut short. A
@@ -131,41 +136,29 @@ public:
         m_rangePending = true;
         QMetaObject::invokeMethod(this, &Announcer::rangeShown, Qt::QueuedConnection);
     }
-    void rangeChosenFromMenu() { m_fromMenu = true; }
 
+    // Said the same whichever way the range came, and whether a signal runs or not: a
+    // screen reader presents the field again after a menu only when nothing else keeps
+    // it busy, and after a key or a toolbar button not at all.
     void rangeShown() {
         m_rangePending = false;
-        const bool fromMenu = std::exchange(m_fromMenu, false);
         const meter::RangeSpec& range = selectedRange(m_form);
-        const QString resolution = spokenResolution(range.resolution);
-        // When a menu closes, the screen reader presents the field again, whose
-        // description names the range: only the resolution is news then, unless pulses
-        // are arriving, as the screen reader stops its speech at every press.
-        const bool signal = m_sincePress.isValid() && m_sincePress.elapsed() < kSignalGapMs;
-        if (fromMenu && !signal && m_voice->screenReaderOn())
-            say(QStringLiteral("Rozdzielczość %1").arg(resolution), News::Range);
-        else
-            say(QStringLiteral("Zakres %1, rozdzielczość %2")
-                    .arg(QString::fromUtf8(range.caption), resolution),
-                News::Range);
+        say(QStringLiteral("Zakres %1, rozdzielczość %2")
+                .arg(QString::fromUtf8(range.caption), spokenResolution(range.resolution)),
+            News::Range);
     }
 
 protected:
     // The pointer crossed the field's edge, or a window or list came over it; a moment
     // later, where it rests is news if that differs from what was said last.
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::MouseButtonPress)
-            m_sincePress.start();
-        else if (watched == m_form.Image14 &&
-                 (event->type() == QEvent::Enter || event->type() == QEvent::Leave))
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Enter || event->type() == QEvent::Leave)
             m_pointerCheck.start(kPointerSettleMs);
         return false;
     }
 
 private:
     static constexpr int kPointerSettleMs = 250;
-    // Presses closer together than this are a signal.
-    static constexpr int kSignalGapMs = 1500;
     // A reading is said within half a second of the display showing it, or not at all:
     // one held back longer by the words before it gives way to the next gate's. The
     // speech server takes up to a quarter second more to start the sound.
@@ -197,8 +190,6 @@ private:
     QString m_last = QStringLiteral("0 Hz");
     bool m_pending = false;
     bool m_rangePending = false;
-    bool m_fromMenu = false;
-    QElapsedTimer m_sincePress;
 };
 
 } // namespace
@@ -226,8 +217,6 @@ void MakeMainWindowAccessible(TForm1& form) {
                          &Announcer::rangeChosen);
     for (QAction* item : form.Zakres1->actions())
         QObject::connect(item, &QAction::triggered, announcer, &Announcer::rangeChosen);
-    // Emitted after the item's own signal, and only when the menu was the way.
-    QObject::connect(form.Zakres1, &QMenu::triggered, announcer, &Announcer::rangeChosenFromMenu);
 
     // A screen reader presents the object with the focus, and repeats it when asked
     // where the user is; the field tells where the pointer goes.

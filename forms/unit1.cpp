@@ -135,6 +135,7 @@ TForm1::TForm1(QWidget* parent)
     dressRangeButtons(*this);
     addStatusPanels(*this);
     kit::applyAccessKeys(MainMenu1);
+    kit::watchInput(this);
     kit::makePopupsSteady(MainMenu1);
     setBorder(Border::Single);
     setClientSize(225, 184);

@@ -12,71 +12,90 @@
 #include <QMouseEvent>
 #include <QWindow>
 
-#include <optional>
+#include <algorithm>
 
 namespace kit {
 
-namespace {
+InputPolicy* InputPolicy::instance() {
+    // A process may make one application after another; each gets its own.
+    static QPointer<InputPolicy> policy;
+    if (!policy)
+        policy = new InputPolicy(qApp);
+    return policy;
+}
 
-// Where the pointer was when its list or window opened with no button down, until the
-// pointer leaves that spot. Presses go to the widget under the pointer, and moves with no
-// button down reach only the window unless a widget tracks them, so the watch is on every
-// event of the program, for the widgets inside and the window itself.
-class SteadyPopup : public QObject {
-public:
-    explicit SteadyPopup(QWidget* top) : QObject(top), m_top(top) {
-        qApp->installEventFilter(this);
-    }
+void InputPolicy::watch(QWidget* window, bool steady) {
+    m_windows.erase(std::remove_if(m_windows.begin(), m_windows.end(),
+                                   [](const Watched& w) { return w.top.isNull(); }),
+                    m_windows.end());
+    m_windows.push_back({window, steady, std::nullopt});
+    // The widget itself tells of its showing, when its QWindow exists; a window made anew
+    // under Wayland, or after another client destroyed it, is watched from its next show.
+    window->installEventFilter(this);
+    if (QWindow* handle = window->windowHandle())
+        handle->installEventFilter(this);
+}
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::Show:
+InputPolicy::Watched* InputPolicy::find(const QObject* top) {
+    for (Watched& w : m_windows)
+        if (w.top == top)
+            return &w;
+    return nullptr;
+}
+
+InputPolicy::Watched* InputPolicy::findByWindow(const QObject* window) {
+    for (Watched& w : m_windows)
+        if (w.top && w.top->windowHandle() == window)
+            return &w;
+    return nullptr;
+}
+
+bool InputPolicy::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        if (Watched* delivered = findByWindow(watched))
+            return mouse(*delivered, event);
+        return false;
+    case QEvent::Show:
+        if (Watched* w = find(watched)) {
+            if (QWindow* handle = w->top->windowHandle())
+                handle->installEventFilter(this);
             // A list opened by a press under the pointer answers that pointer at once.
-            if (watched == m_top && QGuiApplication::mouseButtons() == Qt::NoButton)
-                m_restingAt = QCursor::pos();
-            return false;
-        case QEvent::Hide:
-            if (watched == m_top)
-                m_restingAt.reset();
-            return false;
-        default: break;
+            if (w->steady && QGuiApplication::mouseButtons() == Qt::NoButton)
+                w->restingAt = QCursor::pos();
         }
-        if (!m_restingAt || !inside(watched))
-            return false;
-        switch (event->type()) {
-        case QEvent::MouseMove:
-            if (m_restingAt && stillAt(event))
-                return false;
-            m_restingAt.reset();
-            return false;
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-            if (m_restingAt && !stillAt(event))
-                m_restingAt.reset();
-            return m_restingAt.has_value();
-        default: return false;
-        }
+        return false;
+    case QEvent::Hide:
+        if (Watched* w = find(watched))
+            w->restingAt.reset();
+        return false;
+    default: return false;
     }
+}
 
-private:
-    bool inside(QObject* watched) const {
-        if (auto* window = qobject_cast<QWindow*>(watched))
-            return window == m_top->windowHandle();
-        auto* widget = qobject_cast<QWidget*>(watched);
-        return widget && (widget == m_top || m_top->isAncestorOf(widget));
-    }
+// While a list is open, Qt hands every press and move to it, wherever the window system
+// delivered them; otherwise they go to the window they came to.
+bool InputPolicy::mouse(Watched& delivered, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress)
+        emit pressed();
+    Watched* target = &delivered;
+    if (QWidget* popup = QApplication::activePopupWidget())
+        target = find(popup);
+    if (!target || !target->restingAt)
+        return false;
+    const bool stillAt =
+        static_cast<QMouseEvent*>(event)->globalPosition().toPoint() == *target->restingAt;
+    if (!stillAt)
+        target->restingAt.reset();
+    return event->type() != QEvent::MouseMove && stillAt;
+}
 
-    bool stillAt(QEvent* event) const {
-        return static_cast<QMouseEvent*>(event)->globalPosition().toPoint() == *m_restingAt;
-    }
+void watchInput(QWidget* window) { InputPolicy::instance()->watch(window, false); }
 
-    QWidget* m_top;
-    std::optional<QPoint> m_restingAt;
-};
-
-} // namespace
+void makeWindowSteady(QWidget* window) { InputPolicy::instance()->watch(window, true); }
 
 void makePopupsSteady(QMenuBar* bar) {
     for (QAction* title : bar->actions())
@@ -84,10 +103,8 @@ void makePopupsSteady(QMenuBar* bar) {
             makePopupsSteady(menu);
 }
 
-void makeWindowSteady(QWidget* window) { new SteadyPopup(window); }
-
 void makePopupsSteady(QMenu* menu) {
-    new SteadyPopup(menu);
+    InputPolicy::instance()->watch(menu, true);
     for (QAction* item : menu->actions())
         if (QMenu* inner = item->menu())
             makePopupsSteady(inner);

@@ -5,8 +5,11 @@
 // announce a change need a live bridge; test_a11y counts them on the AT-SPI bus.
 #include "forms/screenreader.h"
 #include "forms/unit1.h"
+#include "forms/unit2.h"
+#include "forms/unit3.h"
 
 #include "art/patterns.h"
+#include "kit/accessible.h"
 #include "kit/application.h"
 #include "kit/image.h"
 #include "kit/label.h"
@@ -15,6 +18,7 @@
 #include "realgates.h"
 
 #include <QAccessible>
+#include <QMenu>
 #include <QtTest>
 
 namespace {
@@ -56,6 +60,22 @@ std::string pixelsShow(const TForm1& form) {
     return shown;
 }
 
+// The words of the program's last announcement. No voice of its own can be reached here
+// (the test points it nowhere), so every announcement goes to the notice; a mark said
+// there first shows whether anything came after it.
+QString lastSaid(TForm1& form) {
+    QCoreApplication::processEvents();
+    return form.StatusBar1->findChild<kit::Notice*>()->text();
+}
+void markSaid(TForm1& form) { form.StatusBar1->findChild<kit::Notice*>()->say("mark"); }
+
+// Presses on the field through the window, as the window system delivers them.
+void pulses(TForm1& form, int count) {
+    for (int i = 0; i < count; ++i)
+        realgates::click(form.windowHandle(), Qt::LeftButton,
+                         form.Image14->mapTo(&form, QPoint(100, 30)));
+}
+
 } // namespace
 
 class TestAccess : public QObject {
@@ -71,7 +91,13 @@ class TestAccess : public QObject {
     QString reading() const { return iface(form->Panel1)->text(QAccessible::Name); }
 
 private slots:
-    void initTestCase() { kit::setUpLook(*qApp); }
+    void initTestCase() {
+        // No speech server and no desktop bus: the program's own voice cannot speak, and
+        // a screen reader running on this machine cannot turn it on.
+        qputenv("SPEECHD_ADDRESS", "unix_socket:/nonexistent/zelvan-test-speechd");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+        kit::setUpLook(*qApp);
+    }
 
     void init() {
         form = std::make_unique<TForm1>();
@@ -164,6 +190,98 @@ private slots:
                 ->text(QAccessible::Description)
                 .startsWith(aloud + ", zakres " + iface(button(range))->text(QAccessible::Name)),
             qPrintable(iface(form->Image14)->text(QAccessible::Description)));
+    }
+
+    // Every range choice names the range and its resolution, whichever way it came and
+    // whether a signal runs or not.
+    void rangeNamedEveryWay_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("signal");
+        QTest::addColumn<int>("range");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("key, no signal")
+            << "key" << false << 3 << "Zakres 2 kHz, rozdzielczość 100 Hz";
+        QTest::newRow("key, signal") << "key" << true << 4 << "Zakres 20 kHz, rozdzielczość 1 kHz";
+        QTest::newRow("toolbar, no signal")
+            << "toolbar" << false << 5 << "Zakres 200 kHz, rozdzielczość 10 kHz";
+        QTest::newRow("toolbar, signal")
+            << "toolbar" << true << 2 << "Zakres 200 Hz, rozdzielczość 10 Hz";
+        QTest::newRow("menu, no signal")
+            << "menu" << false << 6 << "Zakres 2 MHz, rozdzielczość 100 kHz";
+        QTest::newRow("menu, signal")
+            << "menu" << true << 7 << "Zakres 20 MHz, rozdzielczość 1 MHz";
+    }
+    void rangeNamedEveryWay() {
+        QFETCH(QString, way);
+        QFETCH(bool, signal);
+        QFETCH(int, range);
+        QFETCH(QString, words);
+        QAction* items[] = {form->N20Hz1,   form->N200Hz1, form->N2kHz1, form->N20kHz1,
+                            form->N200kHz1, form->N2MHz1,  form->N20MHz1};
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QCursor::setPos(form->mapToGlobal(QPoint(-50, -50)));
+        markSaid(*form);
+        if (signal) {
+            realgates::startGate(*form);
+            pulses(*form, 3);
+            QCOMPARE(form->Label1->caption(), QString("3"));
+        }
+        if (way == "key") {
+            QTest::keyClick(form.get(), Qt::Key(Qt::Key_0 + range));
+        } else if (way == "toolbar") {
+            realgates::click(form->windowHandle(), Qt::LeftButton,
+                             button(range)->mapTo(form.get(), QPoint(11, 11)));
+        } else {
+            form->Zakres1->popup(form->mapToGlobal(QPoint(20, 20)));
+            QTRY_VERIFY(form->Zakres1->isVisible());
+            const QRect item = form->Zakres1->actionGeometry(items[range - 1]);
+            realgates::click(form->Zakres1->windowHandle(), Qt::LeftButton, item.center());
+            QTRY_VERIFY(!form->Zakres1->isVisible());
+        }
+        QVERIFY(items[range - 1]->isChecked());
+        QTRY_COMPARE(lastSaid(*form), words);
+    }
+
+    // A screen reader presents the active window: while Help or About is, no reading is
+    // said; with the meter's window active again, they are.
+    void noReadingsWhileAnotherWindowIsActive_data() {
+        QTest::addColumn<QString>("active");
+        QTest::newRow("main window") << "main";
+        QTest::newRow("Help") << "Help";
+        QTest::newRow("About") << "About";
+    }
+    void noReadingsWhileAnotherWindowIsActive() {
+        QFETCH(QString, active);
+        TForm2 about;
+        TForm3 help;
+        kit::Form* other = active == "Help"    ? static_cast<kit::Form*>(&help)
+                           : active == "About" ? static_cast<kit::Form*>(&about)
+                                               : nullptr;
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        if (other) {
+            other->showInFront();
+            QVERIFY(QTest::qWaitForWindowActive(other));
+            QVERIFY(!form->isActiveWindow());
+        }
+        const auto gate = [this](int presses) {
+            realgates::startGate(*form);
+            pulses(*form, presses);
+            QCOMPARE(form->Label1->caption(), QString::number(presses));
+            QVERIFY(realgates::closeGate(*form));
+            QTest::qWait(50);
+        };
+        markSaid(*form);
+        gate(4);
+        QCOMPARE(reading(), QString("F=4 Hz"));
+        QCOMPARE(lastSaid(*form), other ? QString("mark") : QString("4 Hz"));
+        if (!other)
+            return;
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        gate(6);
+        QCOMPARE(lastSaid(*form), QString("6 Hz"));
     }
 
     void spokenReading_data() {

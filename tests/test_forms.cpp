@@ -13,6 +13,7 @@
 #include "kit/imagelist.h"
 #include "kit/label.h"
 #include "kit/statusbar.h"
+#include "kit/steadypopups.h"
 #include "kit/timer.h"
 #include "meter/schedule.h"
 #include "platform/memory.h"
@@ -519,7 +520,8 @@ void TestForms::listUnderRestingPointer() {
 
 // About and Help, opened from the keyboard over a pointer that rests, take no press
 // there: About's button does not close it, Help's text does not take the focus. Once the
-// pointer has moved, presses work as ever.
+// pointer has moved, presses work as ever. Held or not, every press of the signal is
+// reported to those who listen for a signal, the Announcer among them.
 void TestForms::windowUnderRestingPointer_data() {
     QTest::addColumn<bool>("help"); // else About
     QTest::addColumn<bool>("moved");
@@ -549,11 +551,19 @@ void TestForms::windowUnderRestingPointer() {
     if (help)
         Form3->Button1->setFocus();
     QWindow* window = form->windowHandle();
+    QSignalSpy presses(kit::InputPolicy::instance(), &kit::InputPolicy::pressed);
     if (moved) {
         QTest::mouseMove(window, window->mapFromGlobal(rest + QPoint(3, 0)));
         QTest::mouseMove(window, window->mapFromGlobal(rest));
+    } else {
+        // The signal before the last press: pulses that fall on the resting window.
+        for (int i = 0; i < 3; ++i) {
+            realgates::click(window, Qt::LeftButton, window->mapFromGlobal(rest));
+            QVERIFY(form->isVisible());
+        }
     }
-    QTest::mouseClick(window, Qt::LeftButton, {}, window->mapFromGlobal(rest));
+    realgates::click(window, Qt::LeftButton, window->mapFromGlobal(rest));
+    QCOMPARE(presses.size(), moved ? 1 : 4);
     if (help)
         QCOMPARE(Form3->focusWidget() == Form3->Memo1, moved);
     else
