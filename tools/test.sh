@@ -98,10 +98,11 @@ tests() {
   pass=$1
   dir=$2
   shift 2
-  status=0
-  in_dir "$dir" as_owner ctest --output-on-failure --timeout 600 "$@" >"$logs/$pass" 2>&1 || status=1
-  cat "$logs/$pass"
-  return "$status"
+  {
+    in_dir "$dir" as_owner ctest --output-on-failure --timeout 600 "$@"
+    echo $? >"$logs/$pass.status"
+  } 2>&1 | tee "$logs/$pass"
+  [ "$(cat "$logs/$pass.status")" = 0 ]
 }
 # One line a pass: the tests CTest listed as failed and as not run (skipped, or never
 # started), from the lists at the end of its output.
