@@ -36,8 +36,8 @@ checked unpacked in a temporary folder. As the checkout's owner it writes build/
 build-sanitize/, build-multi/ and build-run/ in the checkout and, with --windows,
 ~/.cache/zelvan/windows (100 MB).
 
-Time on a 2-core machine: about 25 minutes, plus about 20 minutes once for the Windows
-toolchain.
+Time on a 2-core machine: about 25 minutes; with --windows about 30, and about 20 more
+once, to build the Windows toolchain.
 EOF
 }
 windows=""
@@ -70,8 +70,13 @@ export SOURCE_DATE_EPOCH
 
 echo "test.sh: what this run installs and changes (sh tools/test.sh --help for all of it):"
 plan=$(sh tools/deps.sh --tests ${windows:+--windows} --print 2>&1) || true
-echo "${plan:-  nothing to install: every package and locale is in place}" | sed 's/^/  /'
-echo "test.sh: about 25 min on 2 cores${windows:+, plus about 20 min once for the Windows toolchain}"
+echo "${plan:-nothing to install: every package and locale is in place}" | sed 's/^/  /'
+took="about 25 min on 2 cores"
+if [ -n "$windows" ]; then
+  took="about 30 min on 2 cores with the Windows test"
+  sh tools/windows.sh --where >/dev/null 2>&1 || took="$took, and about 20 min before it to build the Windows toolchain"
+fi
+echo "test.sh: $took"
 
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
