@@ -106,11 +106,10 @@ if ! compare "$(basename "$deb_a")" "$deb_a" "$deb_b"; then
     mkdir "$work/$side"
     deb=$deb_a
     [ "$side" = a ] || deb=$deb_b
-    (cd "$work/$side" && ar x "$deb" && mkdir data control && tar -xf data.tar.* -C data &&
-      tar -xf control.tar.* -C control && tar -tvf data.tar.* >listing)
+    (cd "$work/$side" && ar x "$deb" && mkdir data control && tar -mxf data.tar.* -C data &&
+      tar -mxf control.tar.* -C control && tar -tvf data.tar.* >listing)
   done
-  for member in $(cd "$work/a" && ls); do
-    [ -f "$work/a/$member" ] || continue
+  for member in $(ar t "$deb_a"); do
     cmp -s "$work/a/$member" "$work/b/$member" || echo "member $member differs"
   done
   diff "$work/a/listing" "$work/b/listing" | head -n 10 || true
