@@ -39,17 +39,18 @@ cd "$src"
   exit 2
 }
 
-SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+# git as the checkout's owner: git refuses root in a checkout someone else owns.
+SOURCE_DATE_EPOCH=$(as_owner git log -1 --format=%ct)
 export SOURCE_DATE_EPOCH
 # The tracked files as they are now, committed or not, without touching the checkout.
-tree=$(git stash create)
+tree=$(as_owner git stash create)
 tree=${tree:-HEAD}
 work=$(mktemp -d /tmp/zelvan-repro.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 copy="$work/copy-of-zelvan"
 second="$copy/$(basename "$first")"
 mkdir "$copy"
-git archive "$tree" | tar -x -C "$copy"
+as_owner git archive "$tree" | tar -x -C "$copy"
 
 echo "== second Release build in $second (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH)"
 env -u CMAKE_CXX_COMPILER_LAUNCHER CCACHE_DISABLE=1 \

@@ -65,7 +65,7 @@ cd "$(dirname "$0")/.." || exit 2
 
 # The Release builds take their time stamps from the last commit, so that two builds of
 # one commit are the same file.
-SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || echo 0)
+SOURCE_DATE_EPOCH=$(as_owner git log -1 --format=%ct 2>/dev/null || echo 0)
 export SOURCE_DATE_EPOCH
 
 echo "test.sh: what this run installs and changes (sh tools/test.sh --help for all of it):"
