@@ -185,8 +185,8 @@ as_owner cp LICENSE "$folder/LICENSE.txt"
 as_owner cp dist/copyright "$folder/copyright.txt"
 as_owner cp -r "$prefix/licenses/." "$folder/licenses/qt/"
 # The tracked files as they are, committed or not; SOURCE_DATE_EPOCH dates the archive.
-tree=$(git stash create 2>/dev/null || true)
-git archive --format=tar.gz --prefix="zelvan-$version/" "${tree:-HEAD}" |
+tree=$(as_owner git stash create 2>/dev/null || true)
+as_owner git archive --format=tar.gz --prefix="zelvan-$version/" "${tree:-HEAD}" |
   as_owner sh -c 'cat >"$1"' - "$folder/source/zelvan-$version.tar.gz"
 as_owner cp "$prefix"/source/qt6-base_* "$folder/source/"
 as_owner sh -c 'cat >"$1"' - "$folder/SOURCE.txt" <<EOF
