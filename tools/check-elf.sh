@@ -3,8 +3,26 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Checks a built program's ELF for the hardening the release build asks for: PIE, full
 # RELRO, a stack that cannot execute, the stack protector and fortified library calls.
-# Usage: check-elf.sh PROGRAM
 set -e
+usage() {
+  echo "Usage: sh tools/check-elf.sh PROGRAM   (for instance build-run/app/zelvan)"
+  echo "Checks the program's ELF for PIE, full RELRO, a non-executable stack, the stack"
+  echo "protector and fortified calls. --help prints this."
+}
+case "$1" in
+--help | -h)
+  usage
+  exit 0
+  ;;
+"" | -*)
+  usage >&2
+  exit 2
+  ;;
+esac
+[ $# -eq 1 ] || {
+  usage >&2
+  exit 2
+}
 program=$1
 failures=0
 check() { # what, then a command that succeeds when it holds

@@ -3,11 +3,34 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Checks a Release build as a desktop application: the desktop entry and metainfo
 # validate, the Windows resource script compiles, a staged install holds exactly the
-# expected files, lintian finds nothing to warn of in the Debian package, and the package
-# installs with apt-get, starts to a mapped window on a private X server that matches its
-# desktop entry, and is removed again. apt-get runs as root, through sudo if need be.
-# Usage: check-package.sh BUILD_DIR
+# expected files, lintian finds nothing to warn of in the Debian package, apt-get finds
+# everything the package depends on (a simulated install), and the program unpacked from
+# the package starts to a mapped window on a private X server that matches its desktop
+# entry. Nothing is installed on the machine and nothing needs root.
 set -e
+usage() {
+  cat <<'EOF'
+Usage: sh tools/check-package.sh BUILD_DIR   (a Release build, such as build-run)
+Checks the desktop entry, metainfo, Windows resource script, staged install and Debian
+package of the build. Installs nothing: the package is unpacked into a temporary folder
+and started from there; a zelvan package installed on the machine stays as it is.
+--help prints this.
+EOF
+}
+case "$1" in
+--help | -h)
+  usage
+  exit 0
+  ;;
+"" | -*)
+  usage >&2
+  exit 2
+  ;;
+esac
+[ $# -eq 1 ] || {
+  usage >&2
+  exit 2
+}
 build=$(cd "$1" && pwd)
 src=$(cd "$(dirname "$0")/.." && pwd)
 . "$src/tools/common.sh"
@@ -18,9 +41,6 @@ program=""
 cleanup() {
   [ -n "$program" ] && kill "$program" 2>/dev/null
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
-  if dpkg-query -W -f='${Status}' zelvan 2>/dev/null | grep -q "install ok installed"; then
-    as_root apt-get remove -y -qq -o DPkg::Lock::Timeout=300 zelvan >/dev/null
-  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -77,29 +97,34 @@ echo "== lintian"
 lintian --pedantic --display-info --fail-on error,warning "$deb"
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' | sort >"$work/packaged"
 diff -u "$work/expected" "$work/packaged"
-as_root apt-get install -y -qq -o DPkg::Lock::Timeout=300 --reinstall "$deb" >/dev/null
-test -x /usr/bin/zelvan
+# Whether the machine's archives satisfy the package: apt-get's plan, carried out by no
+# one. A zelvan installed here already would be reinstalled or replaced in the plan only.
+echo "== dependencies (apt-get install --simulate)"
+apt-get install --simulate -o Debug::NoLocking=1 "$deb" >"$work/simulate.log" 2>&1 || {
+  cat "$work/simulate.log" >&2
+  echo "apt-get cannot install the package" >&2
+  exit 1
+}
+grep -E '^Inst zelvan |zelvan is already' "$work/simulate.log" || true
+root="$work/root"
+dpkg-deb -x "$deb" "$root"
+test -x "$root/usr/bin/zelvan"
 
-echo "== installed program on a private X server"
+echo "== the packaged program on a private X server"
 start_xserver "$work"
 xvfb=$xserver_pid
 display=$xserver_display
-DISPLAY="$display" QT_QPA_PLATFORM=xcb /usr/bin/zelvan >"$work/zelvan.log" 2>&1 &
+DISPLAY="$display" QT_QPA_PLATFORM=xcb "$root/usr/bin/zelvan" >"$work/zelvan.log" 2>&1 &
 program=$!
-window=$(main_window "$display" 30 "$work/zelvan.log" "the installed program showed no window")
+window=$(main_window "$display" 30 "$work/zelvan.log" "the packaged program showed no window")
 DISPLAY="$display" xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (32 x 32)'
 # Docks match the window to its desktop entry by the class in WM_CLASS.
 wm_class=$(DISPLAY="$display" xprop -id "$window" WM_CLASS)
-startup_class=$(sed -n 's/^StartupWMClass=//p' "/usr/share/applications/$id.desktop")
+startup_class=$(sed -n 's/^StartupWMClass=//p' "$root/usr/share/applications/$id.desktop")
 echo "$wm_class; StartupWMClass=$startup_class"
 echo "$wm_class" | grep -q "\"$startup_class\"\$"
-echo "mapped window \"Zelvan\" with the 32 x 32 program icon, from /usr/bin/zelvan"
+echo "mapped window \"Zelvan\" with the 32 x 32 program icon, from the package's /usr/bin/zelvan"
 kill "$program"
 wait "$program" 2>/dev/null || true
 program=""
-as_root apt-get remove -y -qq -o DPkg::Lock::Timeout=300 zelvan >/dev/null
-if test -e /usr/bin/zelvan; then
-  echo "removing the package left /usr/bin/zelvan" >&2
-  exit 1
-fi
-echo "package installed, started and removed"
+echo "package checked; nothing installed"

@@ -8,6 +8,22 @@
 # that deps.sh, when a package is missing, stops with one plain line naming it and the
 # command to run. Needs root; the user and its files are removed afterwards.
 set -e
+usage() {
+  echo "Usage: sh tools/check-setup.sh   (as root)"
+  echo "Makes a user zelvan-setup with a copy of the checkout, runs deps.sh and run.sh as"
+  echo "that user, then removes the user and its files. --help prints this."
+}
+case "$1" in
+--help | -h)
+  usage
+  exit 0
+  ;;
+"") ;;
+*)
+  usage >&2
+  exit 2
+  ;;
+esac
 user=zelvan-setup
 src=$(cd "$(dirname "$0")/.." && pwd)
 . "$src/tools/common.sh"

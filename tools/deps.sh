@@ -6,15 +6,37 @@
 # under Wine need (tools/windows.sh). Idempotent. Runs apt-get and locale-gen as root:
 # directly when run as root, else through sudo; without a sudo that will serve (see
 # can_be_root) it names what is missing and the command for root, and fails.
-# Usage: deps.sh [--tests] [--windows]
 set -e
+usage() {
+  cat <<'EOF'
+Usage: sh tools/deps.sh [--tests] [--windows] [--print] [--help]
+Installs the Debian packages building and running Zelvan needs, as root (through sudo
+when not root).
+  --tests    also what the test suite needs, and the pl_PL.UTF-8 locale (added to
+             /etc/locale.gen, then locale-gen)
+  --windows  also what building for Windows and running that build under Wine need
+  --print    installs nothing: lists the packages and locales still missing
+  --help     prints this and exits
+EOF
+}
 . "$(dirname "$0")/common.sh"
 tests=""
 windows=""
+print=""
 for arg in "$@"; do
   case "$arg" in
   --tests) tests=yes ;;
   --windows) windows=yes ;;
+  --print) print=yes ;;
+  --help | -h)
+    usage
+    exit 0
+    ;;
+  *)
+    echo "deps.sh: unknown argument $arg" >&2
+    usage >&2
+    exit 2
+    ;;
   esac
 done
 
@@ -71,6 +93,15 @@ for p in $wanted; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
 missing=${missing# }
+if [ -n "$print" ]; then
+  [ -z "$missing" ] || echo "packages to install: $missing"
+  if [ -n "$tests" ]; then
+    for l in $TEST_LOCALES; do
+      has_locale "$l" || echo "locale to add to /etc/locale.gen and generate: $l"
+    done
+  fi
+  exit 0
+fi
 if [ -n "$missing" ]; then
   if ! can_be_root; then
     echo "deps.sh: missing packages: $missing. Install them as root: apt-get install $missing" >&2

@@ -9,7 +9,7 @@
 # counting, Help, the end from the menu within 2 s with exit code 0) and, through
 # XWayland, checks that the main window's frame is centred (within 2 px). One line per
 # compositor, and the test's own output above it.
-# Usage: tools/desktops.sh BUILD_DIR [kwin] [kwin-x11] [mutter-x11] [sway]   (default: all)
+# Usage: sh tools/desktops.sh BUILD_DIR [kwin] [kwin-x11] [mutter-x11] [sway] (default: all)
 # Exit code 1 when any check failed. The suite runs it as test_kwin, test_mutter_x11 and
 # test_sway. (mutter as a Wayland client is tests/mutter.sh, with more checks.)
 # KWin runs from a plain copy of kwin_wayland, whose file capability a container refuses;
@@ -116,7 +116,7 @@ if [ "$1" = "--session" ]; then
     # place on the screen is xwininfo's: xdotool's is off under some window managers.
     DISPLAY="$xwayland" QT_QPA_PLATFORM=xcb "$ZELVAN_BUILD/app/zelvan" &
     program=$!
-    window=$(DISPLAY="$xwayland" xdotool search --sync --onlyvisible --name '^Zelvan$' | head -n 1)
+    window=$(DISPLAY="$xwayland" timeout 30 xdotool search --sync --onlyvisible --name '^Zelvan$' | head -n 1)
     sleep 1
     placement=$(DISPLAY="$xwayland" sh -c "
       eval \$(xwininfo -id $window | sed -n 's/^ *Absolute upper-left X: *\\(-*[0-9]*\\)/X=\\1/p
@@ -148,8 +148,36 @@ if [ "$1" = "--session" ]; then
   exit 0
 fi
 
-build=$(cd "${1:?usage: desktops.sh BUILD_DIR [kwin] [kwin-x11] [mutter-x11] [sway]}" && pwd)
+usage() {
+  echo "Usage: sh tools/desktops.sh BUILD_DIR [kwin] [kwin-x11] [mutter-x11] [sway]"
+  echo "BUILD_DIR: a build with the tests (such as build); default: all four. --help prints this."
+}
+case "$1" in
+--help | -h)
+  usage
+  exit 0
+  ;;
+"" | -*)
+  usage >&2
+  exit 2
+  ;;
+esac
+if [ ! -x "$1/tests/test_wayland" ]; then
+  echo "desktops.sh: $1 has no tests/test_wayland: build the tests there first" >&2
+  exit 2
+fi
+build=$(cd "$1" && pwd)
 shift
+for which in "$@"; do
+  case "$which" in
+  kwin | kwin-x11 | mutter-x11 | sway) ;;
+  *)
+    echo "desktops.sh: unknown compositor $which" >&2
+    usage >&2
+    exit 2
+    ;;
+  esac
+done
 [ $# -gt 0 ] || set -- kwin kwin-x11 mutter-x11 sway
 failed=0
 for which in "$@"; do

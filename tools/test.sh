@@ -1,41 +1,146 @@
 #!/bin/sh
 # SPDX-FileCopyrightText: 2026 Zelvan developers
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs what is missing, then builds and runs every test: the plain build (Debug, in
-# build/) twice, in the machine's locale and in Polish, then under AddressSanitizer,
-# UndefinedBehaviorSanitizer and LeakSanitizer (build-sanitize/); the program once with
-# a multi-config generator (build-multi/); the Release program (build-run/, shared with
-# run.sh) for its hardening and as a package. In CI, as root, also the README's set-up
-# as a normal user. With --windows, first builds the Windows toolchain (tools/windows.sh),
-# without which the Wine test is skipped. Every stage runs even when an earlier one
-# failed; the last line names the stages that failed, and the exit status is non-zero if
-# any did.
-# Usage: test.sh [--windows]
-cd "$(dirname "$0")/.."
+# The whole test suite, as CI runs it. Every stage runs even when an earlier one failed;
+# each prints its time, and the last lines name every failed and skipped test by pass and
+# every stage with its time. The exit status is non-zero if any stage failed.
+usage() {
+  cat <<'EOF'
+Usage: sh tools/test.sh [--windows] [--help]
+
+Installs what is missing, then builds and runs every test:
+  - the plain build (Debug, in build/), every test in the machine's locale, then the
+    tests that read the locale again in Polish (label "locale");
+  - the same build under AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer
+    (build-sanitize/);
+  - the program with a multi-config generator (build-multi/);
+  - the Release program (build-run/, shared with run.sh): its hardening, the desktop
+    application and its Debian package, and a second Release build of the same commit
+    in a temporary folder that must come out byte for byte the same;
+  - in CI, as root, the set-up as a normal user (a user zelvan-setup, made and removed).
+  --windows  first builds the Windows toolchain (tools/windows.sh), so the Windows build
+             is tested under Wine; without it test_wine is skipped. CI always builds it
+             and fails test_wine when it is missing.
+  --help     prints this and exits.
+
+What it changes on the machine, as root (directly, or through sudo):
+  - installs the Debian packages that are missing (apt-get): the build tools and Qt, and
+    for the tests Xvfb, openbox and X tools, four compositors (weston, mutter, KWin,
+    sway) with XWayland, Orca with speech-dispatcher and espeak-ng, PulseAudio, D-Bus and
+    the AT-SPI bus, lintian and the AppStream and desktop-file tools; with --windows the
+    mingw-w64 compilers, zip and Wine. `sh tools/deps.sh --tests --print` lists those
+    still missing;
+  - adds pl_PL.UTF-8 to /etc/locale.gen and runs locale-gen, when that locale is missing.
+It installs no zelvan package and leaves one installed before untouched: the package is
+checked unpacked in a temporary folder. As the checkout's owner it writes build/,
+build-sanitize/, build-multi/ and build-run/ in the checkout and, with --windows,
+~/.cache/zelvan/windows (100 MB).
+
+Time on a 2-core machine: about 25 minutes; with --windows about 30, and about 20 more
+once, to build the Windows toolchain.
+EOF
+}
+windows=""
+case "$1" in
+--help | -h)
+  usage
+  exit 0
+  ;;
+--windows) windows=yes ;;
+"") ;;
+*)
+  echo "test.sh: unknown argument $1" >&2
+  usage >&2
+  exit 2
+  ;;
+esac
+[ $# -le 1 ] || {
+  usage >&2
+  exit 2
+}
+# CI checks the Windows build on every machine: the toolchain is built when missing.
+[ "$CI" = true ] && windows=yes
+cd "$(dirname "$0")/.." || exit 2
 . tools/common.sh
 
+# The Release builds take their time stamps from the last commit, so that two builds of
+# one commit are the same file.
+SOURCE_DATE_EPOCH=$(as_owner git log -1 --format=%ct 2>/dev/null || echo 0)
+export SOURCE_DATE_EPOCH
+
+echo "test.sh: what this run installs and changes (sh tools/test.sh --help for all of it):"
+plan=$(sh tools/deps.sh --tests ${windows:+--windows} --print 2>&1) || true
+echo "${plan:-nothing to install: every package and locale is in place}" | sed 's/^/  /'
+took="about 25 min on 2 cores"
+if [ -n "$windows" ]; then
+  took="about 30 min on 2 cores with the Windows test"
+  sh tools/windows.sh --where >/dev/null 2>&1 || took="$took, and about 20 min before it to build the Windows toolchain"
+fi
+echo "test.sh: $took"
+
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
 failed=""
+times=""
 stage() { # a name, then the command
   name=$1
   shift
   echo "test.sh: $name"
-  "$@" || failed="$failed${failed:+, }$name"
+  start=$(date +%s)
+  result=passed
+  "$@" || result=failed
+  took=$(($(date +%s) - start))
+  took="$((took / 60)) min $((took % 60)) s"
+  echo "test.sh: $name: $result in $took"
+  [ "$result" = passed ] || failed="$failed${failed:+, }$name"
+  times="$times  $name: $result, $took
+"
 }
 in_dir() { (cd "$1" && shift && "$@"); }
+# CTest in a build folder, its output kept for the summary: $1 the pass's name, $2 the
+# folder, then ctest's arguments. A test without a TIMEOUT of its own gets 600 s.
+tests() {
+  pass=$1
+  dir=$2
+  shift 2
+  {
+    in_dir "$dir" as_owner ctest --output-on-failure --timeout 600 "$@"
+    echo $? >"$logs/$pass.status"
+  } 2>&1 | tee "$logs/$pass"
+  [ "$(cat "$logs/$pass.status")" = 0 ]
+}
+# One line a pass: the tests CTest listed as failed and as not run (skipped, or never
+# started), from the lists at the end of its output.
+test_summary() {
+  for pass in Debug Polish sanitizers; do
+    [ -e "$logs/$pass" ] || continue
+    sed -n '/^The following tests FAILED:/,/^[^[:space:]]/p' "$logs/$pass" |
+      sed -n 's/^[[:space:]]*[0-9]* - \(.*\)$/\1/p' | paste -sd, | sed 's/,/, /g' >"$logs/failed"
+    sed -n '/^The following tests did not run:/,/^[^[:space:]]/p' "$logs/$pass" |
+      sed -n 's/^[[:space:]]*[0-9]* - \(.*\)$/\1/p' | paste -sd, | sed 's/,/, /g' >"$logs/skipped"
+    ran=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\)$/\2 tests/p' "$logs/$pass")
+    echo "test.sh: $pass pass (${ran:-no test count}): failed: $(grep . "$logs/failed" || echo none); skipped: $(grep . "$logs/skipped" || echo none)"
+  done
+}
 
-if [ "$1" = --windows ]; then
+if [ -n "$windows" ]; then
   stage "dependencies" sh tools/deps.sh --tests --windows
   stage "Windows toolchain" as_owner sh tools/windows.sh --toolchain
 else
   stage "dependencies" sh tools/deps.sh --tests
 fi
-stage "Debug configure" as_owner cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug
+# With the toolchain asked for, a test_wine without it fails instead of being skipped.
+require_windows=OFF
+[ -n "$windows" ] && require_windows=ON
+stage "Debug configure" as_owner cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DZELVAN_REQUIRE_WINDOWS=$require_windows
 stage "Debug build" as_owner cmake --build build
-stage "tests" in_dir build as_owner ctest --output-on-failure
-stage "tests in Polish" in_dir build as_owner env LC_ALL=pl_PL.UTF-8 ctest --output-on-failure
+stage "tests" tests Debug build
+# Only the tests that read the locale differ in Polish, the interface's language.
+stage "tests in Polish" tests Polish build -L locale
 stage "sanitizer configure" as_owner cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELVAN_SANITIZE=ON
 stage "sanitizer build" as_owner cmake --build build-sanitize
-stage "tests under the sanitizers" in_dir build-sanitize as_owner ctest --output-on-failure
+stage "tests under the sanitizers" tests sanitizers build-sanitize
 # Every generator must find the forms' generated headers; Ninja Multi-Config keeps them
 # per configuration, as Visual Studio and Xcode do.
 stage "multi-config configure" as_owner cmake -S . -B build-multi -G "Ninja Multi-Config" -DBUILD_TESTING=OFF
@@ -45,10 +150,14 @@ stage "Release configure" as_owner cmake -S . -B build-run -G Ninja -DCMAKE_BUIL
 stage "Release build" as_owner cmake --build build-run
 stage "ELF check" sh tools/check-elf.sh build-run/app/zelvan
 stage "package check" sh tools/check-package.sh build-run
+stage "reproducible build" sh tools/check-repro.sh build-run
 if [ "$CI" = true ] && [ "$(id -u)" = 0 ]; then
   stage "set-up as a normal user" sh tools/check-setup.sh
 fi
 
+echo "test.sh: stage times"
+printf '%s' "$times"
+test_summary
 if [ -n "$failed" ]; then
   echo "test.sh: failed: $failed"
   exit 1
