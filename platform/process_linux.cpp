@@ -2,11 +2,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/process.h"
 
+#include <QFile>
+
 #include <algorithm>
 
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace platform {
@@ -21,6 +24,21 @@ void writeAll(int fd, const char* data, ssize_t size) {
             return;
 }
 } // namespace
+
+std::function<bool()> waitingTest() {
+    const QString stat =
+        QStringLiteral("/proc/self/task/%1/stat").arg(static_cast<long>(syscall(SYS_gettid)));
+    return [stat] {
+        QFile file(stat);
+        if (!file.open(QIODevice::ReadOnly))
+            return true;
+        // "pid (name) state ...": the name may hold spaces and parentheses.
+        const QByteArray line = file.readAll();
+        const qsizetype end = line.lastIndexOf(')');
+        const char state = end >= 0 && end + 2 < line.size() ? line[end + 2] : 'S';
+        return state != 'R';
+    };
+}
 
 void writeToTerminal(const QByteArray& text) {
     writeAll(terminalFd >= 0 ? terminalFd : 2, text.constData(), text.size());

@@ -6,6 +6,7 @@
 // that bounds the program's end, in a process of its own.
 #include "app/deadline.h"
 #include "app/project1.h"
+#include "app/startup.h"
 
 #include "forms/unit1.h"
 #include "forms/unit2.h"
@@ -14,12 +15,16 @@
 #include "kit/application.h"
 #include "kit/timer.h"
 #include "platform/memory.h"
+#include "platform/process.h"
 
 #include <QAction>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <stdexcept>
 #include <thread>
 
@@ -111,16 +116,24 @@ private slots:
 
     // A stretch that outlasts its deadline ends the process with the code it was given,
     // whatever the stretch is waiting for; one that ends in time goes on as it meant to.
+    // A deadline on waiting counts only the time the stretch spends asleep, as on a socket,
+    // not the time it runs or is ready to run, as a process starved of the processor is.
     void deadlineEndsAStretchThatDoesNotEnd_data() {
         QTest::addColumn<int>("stretchMs");
+        QTest::addColumn<bool>("onWaiting"); // the deadline counts waiting only
+        QTest::addColumn<bool>("busy");      // the stretch runs rather than sleeps
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("said"); // what the process wrote, the deadline's last word
-        QTest::newRow("stretch outlasts it") << 60000 << 7 << "deadline\n";
-        QTest::newRow("stretch ends in time") << 0 << 0 << "";
+        QTest::newRow("stretch outlasts it") << 60000 << false << false << 7 << "deadline\n";
+        QTest::newRow("stretch ends in time") << 0 << false << false << 0 << "";
+        QTest::newRow("waiting outlasts it") << 60000 << true << false << 7 << "deadline\n";
+        QTest::newRow("running outlasts it, no waiting") << 1500 << true << true << 0 << "";
     }
 
     void deadlineEndsAStretchThatDoesNotEnd() {
         QFETCH(int, stretchMs);
+        QFETCH(bool, onWaiting);
+        QFETCH(bool, busy);
         QFETCH(int, exitCode);
         QFETCH(QString, said);
         int out[2];
@@ -133,9 +146,16 @@ private slots:
             close(out[0]);
             {
                 app::Deadline deadline;
-                deadline.arm(7, std::chrono::milliseconds(300),
-                             [fd = out[1]] { (void)!write(fd, "deadline\n", 9); });
-                std::this_thread::sleep_for(std::chrono::milliseconds(stretchMs));
+                deadline.arm(
+                    7, std::chrono::milliseconds(300),
+                    [fd = out[1]] { (void)!write(fd, "deadline\n", 9); },
+                    onWaiting ? platform::waitingTest() : std::function<bool()>());
+                const auto end =
+                    std::chrono::steady_clock::now() + std::chrono::milliseconds(stretchMs);
+                if (!busy)
+                    std::this_thread::sleep_until(end);
+                while (std::chrono::steady_clock::now() < end) {
+                }
             }
             _exit(0);
         }
