@@ -137,7 +137,12 @@ QByteArray Arguments::platform() const {
     return platformRequest().split(';').first().split(':').first();
 }
 
-bool Arguments::platformOnly() const { return !platformRequest().contains(';'); }
+bool Arguments::platformOnly() const {
+    // Qt may follow its Wayland default for the session with the X11 plugin.
+    if (!m_platform && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return platform() == "xcb";
+    return !platformRequest().contains(';');
+}
 
 void report(const QString& program, const QString& text) {
     const QByteArray line = (program + QStringLiteral(": ") + text).toLocal8Bit() + '\n';
