@@ -2,9 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/process.h"
 
-#include <QFile>
-
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -26,17 +26,22 @@ void writeAll(int fd, const char* data, ssize_t size) {
 } // namespace
 
 std::function<bool()> waitingTest() {
-    const QString stat =
-        QStringLiteral("/proc/self/task/%1/stat").arg(static_cast<long>(syscall(SYS_gettid)));
+    const std::string stat = "/proc/self/task/" + std::to_string(syscall(SYS_gettid)) + "/stat";
+    // Called from a watch thread before the application object exists: with no Qt object,
+    // which would make that thread Qt's main thread.
     return [stat] {
-        QFile file(stat);
-        if (!file.open(QIODevice::ReadOnly))
+        char line[512];
+        const int fd = open(stat.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
             return true;
+        const ssize_t n = read(fd, line, sizeof line - 1);
+        close(fd);
+        if (n <= 0)
+            return true;
+        line[n] = '\0';
         // "pid (name) state ...": the name may hold spaces and parentheses.
-        const QByteArray line = file.readAll();
-        const qsizetype end = line.lastIndexOf(')');
-        const char state = end >= 0 && end + 2 < line.size() ? line[end + 2] : 'S';
-        return state != 'R';
+        const char* end = std::strrchr(line, ')');
+        return !end || end[1] == '\0' || end[2] != 'R';
     };
 }
 
