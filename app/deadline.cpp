@@ -20,14 +20,36 @@ struct Deadline::Watch {
 Deadline::~Deadline() { callOff(); }
 
 int Deadline::arm(int exitCode, std::chrono::milliseconds time, std::function<void()> lastWord) {
+    return arm(exitCode, time, std::move(lastWord), {});
+}
+
+int Deadline::arm(int exitCode, std::chrono::milliseconds time, std::function<void()> lastWord,
+                  std::function<bool()> counts) {
     if (m_watch)
         return exitCode;
     auto watch = std::make_shared<Watch>();
     try {
-        std::thread([watch, exitCode, time, lastWord = std::move(lastWord)] {
+        std::thread([watch, exitCode, time, lastWord = std::move(lastWord),
+                     counts = std::move(counts)] {
             std::unique_lock lock(watch->lock);
-            if (watch->calledOff.wait_for(lock, time, [&] { return watch->off; }))
-                return;
+            const auto off = [&] { return watch->off; };
+            if (!counts) {
+                if (watch->calledOff.wait_for(lock, time, off))
+                    return;
+            } else {
+                // A step counts whole or not at all, by what the watched one does at its
+                // end: a process that gets no processor time wakes its watch late, and
+                // finds itself ready to run, not waiting.
+                std::chrono::steady_clock::duration counted{};
+                for (auto last = std::chrono::steady_clock::now(); counted < time;) {
+                    if (watch->calledOff.wait_for(lock, kStep, off))
+                        return;
+                    const auto now = std::chrono::steady_clock::now();
+                    if (counts())
+                        counted += now - last;
+                    last = now;
+                }
+            }
             if (lastWord)
                 lastWord();
             // Whatever holds the process up holds locks that an orderly exit would need.

@@ -25,6 +25,12 @@ public:
     // (from another thread: it may only write). Returns `exitCode`. A deadline that is
     // already armed, or one the system has no thread left for, stays as it is.
     int arm(int exitCode, std::chrono::milliseconds time, std::function<void()> lastWord = {});
+    // The same, but the time counts only while `counts()` says so, looked at every
+    // kStep: a bound on waiting, which a starved process does not use up.
+    int arm(int exitCode, std::chrono::milliseconds time, std::function<void()> lastWord,
+            std::function<bool()> counts);
+
+    static constexpr std::chrono::milliseconds kStep{50};
     // Returns at once: the watch ends on its own, without holding up the caller.
     void callOff();
 

@@ -12,14 +12,27 @@
 #include "app/startup.h"
 #include "kit/application.h"
 
+#include <QGuiApplication>
+
 namespace app {
 
 namespace {
 
 // How long the application object may take to go once the message loop has returned. Its
-// teardown takes a few milliseconds; Qt 6.4's Wayland plugin can wait without end for its
-// event thread, which waits in turn for a read the main thread has given up.
+// teardown takes a few milliseconds.
 constexpr std::chrono::milliseconds kTeardownTime{1000};
+
+// Bounds the teardown where it can hang, and returns `exitCode`. Qt 6.4's Wayland plugin
+// (qtwayland 6.4.2) sometimes never returns from its teardown, as seen under mutter 43:
+// the main thread waits in QThread::wait under QWaylandDisplay::~QWaylandDisplay for the
+// plugin's event thread, which waits in wl_display_read_events, and libwayland lets a
+// reader through only once every thread that prepared a read on the connection
+// (wl_display_prepare_read) has read or cancelled it. No other plugin was seen to hang there.
+int boundTeardown(Deadline& end, int exitCode) {
+    if (QGuiApplication::platformName() == QLatin1String("wayland"))
+        end.arm(exitCode, kTeardownTime);
+    return exitCode;
+}
 
 // The window references outlive nothing: they are cleared when the application goes.
 struct FormReferences {
@@ -37,15 +50,19 @@ int Project1(int& argc, char** argv, const std::function<void()>& running) {
     Arguments arguments(argc, argv);
     if (!arguments.refusal().isEmpty()) {
         report(arguments.program(), arguments.refusal());
-        return 1;
+        return kExitFailed;
     }
     for (const QString& ignored : useWholeScaleFactors())
         report(arguments.program(), ignored);
     if (const QString shortOf = shortOfResources(); !shortOf.isEmpty()) {
         report(arguments.program(), shortOf);
-        return 1;
+        return kExitFailed;
     }
     StartupGuard guard(arguments);
+    if (const QString unreachable = guard.connectToDisplay(arguments); !unreachable.isEmpty()) {
+        report(arguments.program(), unreachable);
+        return kExitFailed;
+    }
     keepOffUnstartedSessionBus(arguments);
     // Made before the application object, so that it outlives the object's teardown.
     Deadline end;
@@ -57,11 +74,11 @@ int Project1(int& argc, char** argv, const std::function<void()>& running) {
         application.CreateForm(Form3);
     } catch (...) {
         kit::showApplicationError(kit::currentExceptionMessage());
-        return end.arm(1, kTeardownTime);
+        return boundTeardown(end, kExitFailed);
     }
     if (running)
         running();
-    return end.arm(application.Run(), kTeardownTime);
+    return boundTeardown(end, application.Run());
 }
 
 } // namespace app

@@ -31,18 +31,12 @@ QMutex heldLock;
 std::vector<HeldMessage> held;
 QString startProgram;
 QByteArray startPlatform;
+bool startPlatformOnly = true;
 QtMessageHandler previousHandler = nullptr;
 
 // Far above the dozen files and sockets the program holds open, with room for the fonts
 // and plugins it opens on the way.
 constexpr int kFilesNeeded = 64;
-
-// The window system Qt will start: the one asked for, else the one it takes by default.
-QByteArray platformToStart(const QByteArray& requested) {
-    if (!requested.isEmpty())
-        return requested;
-    return qgetenv("XDG_SESSION_TYPE") == "wayland" ? QByteArray("wayland") : QByteArray("xcb");
-}
 
 // The temporary folder's runtime folders: where Qt makes one when XDG_RUNTIME_DIR is not set.
 QStringList runtimeFolders() {
@@ -58,15 +52,6 @@ bool isOption(const char* argument, const char* name) {
     return std::strcmp(bare, name) == 0;
 }
 
-// The first match of `pattern`'s group 1 in a held message, or nothing.
-std::optional<QString> heldMatch(const QRegularExpression& pattern) {
-    const QMutexLocker lock(&heldLock);
-    for (const HeldMessage& m : held)
-        if (const QRegularExpressionMatch match = pattern.match(m.text); match.hasMatch())
-            return match.captured(1);
-    return std::nullopt;
-}
-
 // What the platform plugin itself said of its trouble: a message in its own category, or
 // a critical one (some plugins log without a category).
 QString pluginComplaint() {
@@ -78,9 +63,10 @@ QString pluginComplaint() {
     return {};
 }
 
-// The line for Qt's fatal message at start-up, from what Qt has said by then. Qt names an
-// unknown plugin and lists the installed ones, or names the plugin it found but could not
-// start after the plugin's own complaint.
+// The line for Qt's fatal message at start-up: the plugin asked for is not installed, or
+// it is and could not start. Qt has no call that lists the platform plugins it can load
+// before the application object exists (its plugin factory is private), and gives up with
+// this message alone, so the installed ones are read from the list the message ends with.
 QString failureLine(const QString& fatal) {
     const QRegularExpressionMatch installedMatch =
         QRegularExpression(QStringLiteral("Available platform plugins are: ([^\\n]*)\\."))
@@ -88,29 +74,12 @@ QString failureLine(const QString& fatal) {
     QStringList installed =
         installedMatch.captured(1).split(QStringLiteral(", "), Qt::SkipEmptyParts);
     installed.sort();
-    const std::optional<QString> found = heldMatch(QRegularExpression(QStringLiteral(
-        "^Could not load the Qt platform plugin \"(.*)\" in .* even though it was found")));
-    if (!found) {
-        const QString unknown =
-            heldMatch(QRegularExpression(
-                          QStringLiteral("^Could not find the Qt platform plugin \"(.*)\" in ")))
-                .value_or(QString::fromLocal8Bit(startPlatform));
+    const QString platform = QString::fromLocal8Bit(startPlatform);
+    if (!installed.contains(platform))
         return QStringLiteral("unknown platform plugin \"%1\" (installed: %2)")
-            .arg(unknown, installed.join(QStringLiteral(", ")));
-    }
-    const QString complaint = pluginComplaint();
-    if (*found == QLatin1String("xcb")) {
-        const QRegularExpressionMatch display =
-            QRegularExpression(QStringLiteral("^could not connect to display ?(.*)$"))
-                .match(complaint);
-        if (display.hasMatch())
-            return display.captured(1).isEmpty()
-                       ? QStringLiteral("cannot connect to a display: DISPLAY is not set")
-                       : QStringLiteral("cannot connect to display \"%1\"")
-                             .arg(display.captured(1));
-    }
-    QString line = QStringLiteral("the platform plugin \"%1\" could not be started").arg(*found);
-    if (!complaint.isEmpty())
+            .arg(platform, installed.join(QStringLiteral(", ")));
+    QString line = QStringLiteral("the platform plugin \"%1\" could not be started").arg(platform);
+    if (const QString complaint = pluginComplaint(); !complaint.isEmpty())
         line += QStringLiteral(" (%1)").arg(complaint);
     return line;
 }
@@ -119,7 +88,7 @@ void holdOrFail(QtMsgType type, const QMessageLogContext& context, const QString
     if (type == QtFatalMsg) {
         report(startProgram, failureLine(text));
         // Qt is half way through starting: nothing it set up can be torn down safely.
-        std::_Exit(1);
+        std::_Exit(kExitFailed);
     }
     const QMutexLocker lock(&heldLock);
     held.push_back({type, context.file, context.function, context.category, context.line, text});
@@ -134,7 +103,8 @@ Arguments::Arguments(int argc, char** argv) {
         m_kept.emplace_back(argv[0]);
     for (int i = 1; i < argc && m_refusal.isEmpty(); ++i) {
         const char* a = argv[i];
-        if (!isOption(a, "platform") && !isOption(a, "display") && !isOption(a, "session"))
+        if (std::none_of(std::begin(kOptions), std::end(kOptions),
+                         [a](const Option& o) { return isOption(a, o.name); }))
             m_refusal = QStringLiteral("unknown argument \"%1\": the program takes none but "
                                        "-platform NAME and -display NAME")
                             .arg(QString::fromLocal8Bit(a));
@@ -155,8 +125,23 @@ Arguments::Arguments(int argc, char** argv) {
     m_argv.push_back(nullptr);
 }
 
-QByteArray Arguments::requestedPlatform() const {
-    return m_platform.value_or(qgetenv("QT_QPA_PLATFORM")).split(';').first().split(':').first();
+QByteArray Arguments::platformRequest() const {
+    if (m_platform)
+        return *m_platform;
+    return qgetenv("QT_QPA_PLATFORM");
+}
+
+QByteArray Arguments::platform() const {
+    if (!m_platform && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return qgetenv("XDG_SESSION_TYPE") == "wayland" ? QByteArray("wayland") : QByteArray("xcb");
+    return platformRequest().split(';').first().split(':').first();
+}
+
+bool Arguments::platformOnly() const {
+    // Qt may follow its Wayland default for the session with the X11 plugin.
+    if (!m_platform && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return platform() == "xcb";
+    return !platformRequest().contains(';');
 }
 
 void report(const QString& program, const QString& text) {
@@ -176,7 +161,10 @@ QString shortOfResources() {
 }
 
 void keepOffUnstartedSessionBus(const Arguments& arguments) {
-    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+    // The bus library's own order: the address set, else the user's bus in the runtime
+    // folder, which it finds by itself, else a bus it launches for the display.
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") ||
+        platform::userBusInRuntimeFolder())
         return;
     const QByteArray address = platform::sessionBusOnDisplay(arguments.display());
     // "disabled:" names no transport: the bus library fails to connect and launches nothing.
@@ -186,29 +174,58 @@ void keepOffUnstartedSessionBus(const Arguments& arguments) {
 StartupGuard::StartupGuard(const Arguments& arguments)
     : m_errorOutput(std::make_unique<platform::ErrorOutputHold>()) {
     startProgram = arguments.program();
-    startPlatform = arguments.requestedPlatform();
+    startPlatform = arguments.platform();
+    startPlatformOnly = arguments.platformOnly();
     previousHandler = qInstallMessageHandler(holdOrFail);
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         m_runtimeFoldersBefore = runtimeFolders();
-    // A display that takes the connection and never answers holds the first connection to
-    // it, the session bus lookup's or Qt's, without end.
-    const QByteArray platform = platformToStart(startPlatform);
-    const QByteArray display =
-        arguments.display().isEmpty() ? qgetenv("DISPLAY") : arguments.display();
-    const QString seconds = QString::number(kStartTime.count() / 1000);
-    const QString line =
-        platform == "xcb" && !display.isEmpty()
-            ? QStringLiteral("display \"%1\" does not answer (waited %2 s)")
-                  .arg(QString::fromLocal8Bit(display), seconds)
-            : QStringLiteral("the platform plugin \"%1\" did not start within %2 s")
-                  .arg(QString::fromLocal8Bit(platform), seconds);
-    m_deadline.arm(1, kStartTime, [line, program = startProgram] { report(program, line); });
+}
+
+QString StartupGuard::connectToDisplay(const Arguments& arguments) {
+    const bool x11 = startPlatform == "xcb";
+    if (!x11 && startPlatform != "wayland")
+        return {};
+    const QByteArray display = !x11                            ? qgetenv("WAYLAND_DISPLAY")
+                               : arguments.display().isEmpty() ? qgetenv("DISPLAY")
+                                                               : arguments.display();
+    const QString name =
+        QString::fromLocal8Bit(display.isEmpty() && !x11 ? QByteArray("wayland-0") : display);
+    // Only the wait for the display is bounded: a display that takes the connection and
+    // never answers would hold Qt's connection, and everything after it, without end, while
+    // the program's own work up to its windows may take long on a loaded machine. And only
+    // the time spent waiting counts: starved of the processor, the program is slow to
+    // send and to read, which says nothing of the display.
+    Deadline deadline;
+    deadline.arm(
+        kExitFailed, kStartTime,
+        [line = QStringLiteral("%1display \"%2\" does not answer (waited %3 s)")
+                    .arg(x11 ? QString() : QStringLiteral("Wayland "), name)
+                    .arg(kStartTime.count() / 1000),
+         program = startProgram] { report(program, line); },
+        platform::waitingTest());
+    const platform::DisplayConnection connection =
+        x11 ? platform::connectToX11Display(arguments.display())
+            : platform::connectToWaylandDisplay();
+    deadline.callOff();
+    // With more plugins to try, Qt goes on to the next.
+    if (connection == platform::DisplayConnection::Answered || !startPlatformOnly)
+        return {};
+    // The line the caller prints is all there is to say: not what the X library wrote of
+    // the server's refusal, nor Qt's messages so far.
+    m_errorOutput->drop();
+    {
+        const QMutexLocker lock(&heldLock);
+        held.clear();
+    }
+    if (connection == platform::DisplayConnection::Unnamed)
+        return QStringLiteral("cannot connect to a display: DISPLAY is not set");
+    return QStringLiteral("cannot connect to %1display \"%2\"")
+        .arg(x11 ? QString() : QStringLiteral("Wayland "), name);
 }
 
 StartupGuard::~StartupGuard() { release(); }
 
 void StartupGuard::started() {
-    m_deadline.callOff();
     if (m_armed && QGuiApplication::screens().isEmpty()) {
         QString line =
             QStringLiteral("the platform plugin \"%1\" has no screen to show the windows on")
@@ -218,7 +235,7 @@ void StartupGuard::started() {
         report(startProgram, line);
         // As when Qt gives up: the plugin's input handlers do not let go of what they hold
         // when a platform that never started is torn down.
-        std::_Exit(1);
+        std::_Exit(kExitFailed);
     }
     release();
 }
@@ -227,7 +244,6 @@ void StartupGuard::release() {
     if (!m_armed)
         return;
     m_armed = false;
-    m_deadline.callOff();
     if (m_runtimeFoldersBefore) {
         // Only an empty folder goes, and only one that Qt made during this start; and with
         // it Qt's word that it made one.

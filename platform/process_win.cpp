@@ -13,6 +13,10 @@ void writeToTerminal(const QByteArray& text) {
 
 int openFileLimit(int wanted) { return wanted; }
 
+std::function<bool()> waitingTest() {
+    return [] { return true; };
+}
+
 ErrorOutputHold::ErrorOutputHold() = default;
 ErrorOutputHold::~ErrorOutputHold() = default;
 

@@ -12,8 +12,10 @@
 #include <cstdlib>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <wayland-client.h>
 #include <xcb/xcb.h>
 
 namespace platform {
@@ -63,6 +65,33 @@ private:
 
 } // namespace
 
+DisplayConnection connectToX11Display(const QByteArray& display) {
+    if (display.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY"))
+        return DisplayConnection::Unnamed;
+    // The connection's set-up is the server's first answer; a request's reply, its second.
+    xcb_connection_t* connection =
+        xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr);
+    DisplayConnection result = DisplayConnection::Failed;
+    if (!xcb_connection_has_error(connection)) {
+        xcb_get_input_focus_reply_t* focus =
+            xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+        if (focus)
+            result = DisplayConnection::Answered;
+        std::free(focus);
+    }
+    xcb_disconnect(connection);
+    return result;
+}
+
+DisplayConnection connectToWaylandDisplay() {
+    wl_display* display = wl_display_connect(nullptr);
+    if (!display)
+        return DisplayConnection::Failed;
+    const int dispatched = wl_display_roundtrip(display);
+    wl_display_disconnect(display);
+    return dispatched < 0 ? DisplayConnection::Failed : DisplayConnection::Answered;
+}
+
 void watchWindowsDestroyedOutside(std::function<void(QWidget*)> lost) {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
@@ -110,6 +139,15 @@ QByteArray sessionBusOnDisplay(const QByteArray& display) {
     }
     xcb_disconnect(connection);
     return address;
+}
+
+bool userBusInRuntimeFolder() {
+    // The bus library's own test for the user bus (_dbus_lookup_user_bus in libdbus 1.14),
+    // which it offers no call for.
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    struct stat bus = {};
+    return !runtime.isEmpty() && stat((runtime + "/bus").constData(), &bus) == 0 &&
+           S_ISSOCK(bus.st_mode) && bus.st_uid == getuid();
 }
 
 } // namespace platform

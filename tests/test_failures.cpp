@@ -4,11 +4,16 @@
 // use: no display, a display that nobody serves, that never answers or that refuses it, a
 // platform plugin that does not exist, a platform with no screen, too few open files,
 // arguments. Each must end with exit code 1 and one line on standard error naming the
-// cause, and nothing else there, never a signal, within 10 s and bounded memory. Without a
-// session bus or a runtime folder the program runs, writes nothing and leaves nothing
-// running. Run by xserver.sh, whose X server the session bus cases need.
+// cause, and nothing else there, never a signal, within 10 s and bounded memory. Started
+// at a low priority on a loaded machine, it starts, however slowly, and blames nothing.
+// Without a session bus or a runtime folder the program runs, writes nothing and leaves
+// nothing running; with the user's bus in the runtime folder and no address set, a screen
+// reader on that bus finds it. Run by xserver.sh, whose X server the session bus cases need.
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
@@ -16,9 +21,16 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
+#include <algorithm>
+#include <csignal>
+#include <thread>
+
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -187,6 +199,8 @@ private slots:
     void noSessionBusLaunched();
     void noRuntimeFolderLeft();
     void sessionBusAnnouncedOnDisplayTaken();
+    void userBusInRuntimeFolderTaken();
+    void startsOnALoadedMachine();
 };
 
 void TestFailures::startupFailure_data() {
@@ -353,6 +367,230 @@ void TestFailures::sessionBusAnnouncedOnDisplayTaken() {
     QDBusConnection::disconnectFromBus("announced");
     QVERIFY2(joined, "the program did not join the bus announced on its display");
     QCOMPARE(runningWithHome(home.path()), QStringList{});
+}
+
+namespace {
+
+// The accessible children of an accessible object: (bus name, object path) pairs.
+QList<std::pair<QString, QString>> accessibleChildren(QDBusConnection& bus, const QString& service,
+                                                      const QString& path) {
+    const QDBusMessage reply = bus.call(
+        QDBusMessage::createMethodCall(service, path, "org.a11y.atspi.Accessible", "GetChildren"),
+        QDBus::Block, 5000);
+    QList<std::pair<QString, QString>> children;
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return children;
+    const QDBusArgument array = reply.arguments().first().value<QDBusArgument>();
+    array.beginArray();
+    while (!array.atEnd()) {
+        QString name;
+        QDBusObjectPath object;
+        array.beginStructure();
+        array >> name >> object;
+        array.endStructure();
+        children.append({name, object.path()});
+    }
+    array.endArray();
+    return children;
+}
+
+QString accessibleName(QDBusConnection& bus, const QString& service, const QString& path) {
+    QDBusMessage get =
+        QDBusMessage::createMethodCall(service, path, "org.freedesktop.DBus.Properties", "Get");
+    get << QString("org.a11y.atspi.Accessible") << QString("Name");
+    const QDBusMessage reply = bus.call(get, QDBus::Block, 5000);
+    return reply.arguments().isEmpty()
+               ? QString()
+               : reply.arguments().first().value<QDBusVariant>().variant().toString();
+}
+
+// Waits up to `ms` for `done`, looking every 100 ms.
+bool waitFor(const std::function<bool()>& done, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return true;
+}
+
+} // namespace
+
+// The user's bus in the runtime folder, as systemd gives it to a console login (sway
+// started from one) or an ssh login, with no address set: the bus library's own choice.
+// The program joins it, and a screen reader reading the accessibility bus found through
+// it sees the program's window.
+void TestFailures::userBusInRuntimeFolderTaken() {
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("needs the X server xserver.sh starts");
+    QTemporaryDir runtime, home, launcherHome;
+    QVERIFY(QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ExeOwner));
+    const QString address = "unix:path=" + runtime.filePath("bus");
+    QProcess daemon;
+    daemon.start("dbus-daemon", {"--session", "--nofork", "--nopidfile", "--print-address",
+                                 "--address=" + address});
+    const auto stopDaemon = qScopeGuard([&] {
+        daemon.terminate();
+        daemon.waitForFinished(5000);
+    });
+    QVERIFY2(daemon.waitForReadyRead(20000), "the user bus did not start");
+    QProcess launcher; // the accessibility bus and, at once, its registry
+    launcher.setProcessEnvironment(
+        environmentWith({"DBUS_SESSION_BUS_ADDRESS=" + address, "HOME=" + launcherHome.path()}));
+    launcher.start("/usr/libexec/at-spi-bus-launcher", {"--launch-immediately"});
+    const auto stopLauncher = qScopeGuard([&] {
+        launcher.terminate();
+        launcher.waitForFinished(5000);
+    });
+    QString a11yAddress;
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(address, "user");
+        QVERIFY(bus.isConnected());
+        QVERIFY2(
+            waitFor([&] { return bus.interface()->isServiceRegistered("org.a11y.Bus"); }, 20000),
+            "no accessibility bus on the user bus");
+        const QDBusMessage reply =
+            bus.call(QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus",
+                                                    "GetAddress"),
+                     QDBus::Block, 5000);
+        QVERIFY(!reply.arguments().isEmpty());
+        a11yAddress = reply.arguments().first().toString();
+    }
+    QDBusConnection::disconnectFromBus("user");
+    QStringList windows;
+    bool registered = false;
+    {
+        QDBusConnection a11y = QDBusConnection::connectToBus(a11yAddress, "a11y");
+        QVERIFY(a11y.isConnected());
+        // The registry starts when first asked for, as a screen reader asks for it.
+        a11y.interface()->startService("org.a11y.atspi.Registry");
+        QVERIFY2(
+            waitFor(
+                [&] { return a11y.interface()->isServiceRegistered("org.a11y.atspi.Registry"); },
+                20000),
+            "no registry on the accessibility bus");
+        QCOMPARE(runWithoutSessionBus(
+                     home.path(),
+                     [&](qint64 pid) {
+                         waitFor(
+                             [&] {
+                                 for (const auto& [name, path] :
+                                      accessibleChildren(a11y, "org.a11y.atspi.Registry",
+                                                         "/org/a11y/atspi/accessible/root")) {
+                                     if (a11y.interface()->servicePid(name).value() !=
+                                         static_cast<uint>(pid))
+                                         continue;
+                                     registered = true;
+                                     for (const auto& [window, windowPath] :
+                                          accessibleChildren(a11y, name, path))
+                                         windows << accessibleName(a11y, window, windowPath);
+                                 }
+                                 return windows.contains("Zelvan");
+                             },
+                             20000);
+                     },
+                     {"XDG_RUNTIME_DIR=" + runtime.path()}),
+                 0);
+    }
+    QDBusConnection::disconnectFromBus("a11y");
+    QVERIFY2(registered, "the program is not on the accessibility bus");
+    QVERIFY2(windows.contains("Zelvan"), qPrintable(windows.join(", ")));
+    QCOMPARE(runningWithHome(home.path()), QStringList{});
+}
+
+// Started at a low priority beside a dozen busy loops a core, as during a heavy build, the
+// program starts slowly, far past the 6 s a display has to answer, though the display
+// answers at once; it must not blame the display. The load stays until the program has
+// loaded Qt's X11 plugin, in the midst of making its application object, and for 8 s more;
+// then it goes, and the window must show and the program end as it always does, having
+// said nothing.
+void TestFailures::startsOnALoadedMachine() {
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("needs the X server xserver.sh starts");
+    const int busyLoops = 12 * std::max(1, QThread::idealThreadCount());
+    constexpr int kNice = 15;
+    // Alone with the loops the program gets about 0.3 % of a core, some 25 ms of processor
+    // time in this while; making the application object and the windows takes more.
+    constexpr int kLoadedAfterPluginMs = 8000;
+    constexpr int kPluginPatienceMs = 240000;
+    std::vector<pid_t> loops;
+    const auto stopLoops = [&] {
+        for (const pid_t pid : loops)
+            kill(pid, SIGKILL);
+        for (const pid_t pid : loops)
+            waitpid(pid, nullptr, 0);
+        loops.clear();
+    };
+    const auto stopLoopsAtEnd = qScopeGuard(stopLoops);
+    for (int i = 0; i < busyLoops; ++i) {
+        const pid_t pid = fork();
+        QVERIFY(pid >= 0);
+        if (pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL); // gone with the test, however it ends
+            for (volatile unsigned spin = 0;; spin = spin + 1) {
+            }
+        }
+        loops.push_back(pid);
+    }
+    QTemporaryDir home;
+    QProcess program;
+    program.setProcessEnvironment(environmentWith(
+        {"DBUS_SESSION_BUS_ADDRESS", "HOME=" + home.path(), "QT_QPA_PLATFORM=xcb"}));
+    program.setChildProcessModifier([] {
+        if (setpriority(PRIO_PROCESS, 0, kNice) != 0)
+            _exit(99);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    program.start(qEnvironmentVariable("ZELVAN_PROGRAM"), {});
+    QVERIFY(program.waitForStarted());
+    const auto stopProgram = qScopeGuard([&] {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished();
+        }
+    });
+    QCOMPARE(getpriority(PRIO_PROCESS, static_cast<id_t>(program.processId())), kNice);
+    QFile maps(QString("/proc/%1/maps").arg(program.processId()));
+    const auto pluginLoaded = [&] {
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libqxcb.so");
+    };
+    while (program.state() == QProcess::Running && !pluginLoaded() &&
+           clock.elapsed() < kPluginPatienceMs) {
+        maps.close();
+        program.waitForFinished(100);
+    }
+    maps.close();
+    const double pluginAt = clock.elapsed() / 1000.0;
+    program.waitForFinished(kLoadedAfterPluginMs);
+    // The load has the start in hand: the program starts, has no window yet, and has
+    // waited past the display's 6 s.
+    QVERIFY2(
+        program.state() == QProcess::Running,
+        qPrintable("the program ended: " + QString::fromLocal8Bit(program.readAllStandardError())));
+    QVERIFY2(pluginAt < kPluginPatienceMs / 1000, "the program never loaded the X11 plugin");
+    QProcess early;
+    early.start("xdotool", {"search", "--onlyvisible", "--name", "^Zelvan$"});
+    QVERIFY(early.waitForFinished(60000));
+    QVERIFY2(early.readAllStandardOutput().trimmed().isEmpty(),
+             "the window showed before the load could slow the start");
+    stopLoops();
+    const double liftedAt = clock.elapsed() / 1000.0;
+    QProcess search;
+    search.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Zelvan$"});
+    QVERIFY(search.waitForFinished(60000));
+    const QString window = QString::fromLatin1(search.readAllStandardOutput()).trimmed();
+    qInfo("X11 plugin loaded after %.1f s, load lifted after %.1f s, window shown after %.1f s",
+          pluginAt, liftedAt, clock.elapsed() / 1000.0);
+    QVERIFY(!window.isEmpty());
+    QProcess::execute("xdotool", {"windowclose", window});
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(QString::fromLocal8Bit(program.readAllStandardError()), QString());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestFailures)

@@ -3,9 +3,11 @@
 // Runs the program body in one process: with each failure while the windows are
 // created, and once normally until the main window is closed from its menu. Each run makes and ends
 // its own application object, so the suite runs without one of its own. And the deadline
-// that bounds the program's end, in a process of its own.
+// that bounds the program's end, in a process of its own. And the manual page against the
+// program: the options it takes, the exit codes it ends with, the changelog's date.
 #include "app/deadline.h"
 #include "app/project1.h"
+#include "app/startup.h"
 
 #include "forms/unit1.h"
 #include "forms/unit2.h"
@@ -14,12 +16,16 @@
 #include "kit/application.h"
 #include "kit/timer.h"
 #include "platform/memory.h"
+#include "platform/process.h"
 
 #include <QAction>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <stdexcept>
 #include <thread>
 
@@ -45,6 +51,28 @@ std::optional<platform::MemoryStatus> throwingStandard() {
 std::optional<platform::MemoryStatus> throwingOther() { throw 42; }
 
 char programName[] = "test_startup";
+
+#ifdef ZELVAN_MANUAL
+// The lines of the manual page's section `name`, up to the next section.
+QStringList manualSection(const QString& page, const QString& name) {
+    QStringList lines;
+    bool in = false;
+    for (const QString& line : page.split('\n')) {
+        if (line.startsWith(".SH "))
+            in = line == ".SH " + name;
+        else if (in)
+            lines << line;
+    }
+    return lines;
+}
+
+// Whether the program takes `argument` and a value after it.
+bool takes(const QByteArray& argument) {
+    QByteArray program("zelvan"), option(argument), value("x");
+    char* argv[] = {program.data(), option.data(), value.data(), nullptr};
+    return app::Arguments(3, argv).refusal().isEmpty();
+}
+#endif
 
 } // namespace
 
@@ -109,18 +137,86 @@ private slots:
         QVERIFY(boxes.isEmpty());
     }
 
+#ifdef ZELVAN_MANUAL
+    // The manual lists the options the program takes, each in SYNOPSIS and OPTIONS as
+    // "-name value", and every exit code it ends with under EXIT STATUS; its date is the
+    // newest changelog entry's; groff finds nothing to warn of.
+    void manualMatchesTheProgram() {
+        QFile file(ZELVAN_MANUAL);
+        QVERIFY2(file.open(QIODevice::ReadOnly), ZELVAN_MANUAL);
+        const QString page = QString::fromUtf8(file.readAll());
+
+        QStringList accepted;
+        for (const app::Option& o : app::kOptions) {
+            accepted << QString("%1 %2").arg(o.name, o.value);
+            QVERIFY2(takes(QByteArray("-") + o.name) && takes(QByteArray("--") + o.name), o.name);
+        }
+        QVERIFY(!takes("-stylesheet")); // the program refuses what it does not list
+        QStringList options;
+        for (const QString& line : manualSection(page, "OPTIONS"))
+            if (const auto m = QRegularExpression(R"re(^\.BI \\-(\w+) " (\w+)"$)re").match(line);
+                m.hasMatch())
+                options << m.captured(1) + " " + m.captured(2);
+        QCOMPARE(options, accepted);
+        const QString synopsis = manualSection(page, "SYNOPSIS").join('\n');
+        QStringList inSynopsis;
+        for (auto i = QRegularExpression(R"(^\.RB \[ \\-(\w+)\n\.IR (\w+) \]$)",
+                                         QRegularExpression::MultilineOption)
+                          .globalMatch(synopsis);
+             i.hasNext();) {
+            const QRegularExpressionMatch m = i.next();
+            inSynopsis << m.captured(1) + " " + m.captured(2);
+        }
+        QCOMPARE(inSynopsis, accepted);
+
+        QList<int> codes(std::begin(app::kExitCodes), std::end(app::kExitCodes));
+        QList<int> statuses;
+        const QStringList exit = manualSection(page, "EXIT STATUS");
+        for (qsizetype i = 0; i + 1 < exit.size(); ++i)
+            if (exit[i] == ".TP" && exit[i + 1].startsWith(".B "))
+                statuses << exit[i + 1].mid(3).toInt();
+        std::sort(codes.begin(), codes.end());
+        QCOMPARE(statuses, codes);
+
+        QFile changelog(ZELVAN_CHANGELOG);
+        QVERIFY(changelog.open(QIODevice::ReadOnly));
+        const QString newest =
+            QRegularExpression(R"(^ -- .*>  (.*)$)", QRegularExpression::MultilineOption)
+                .match(QString::fromUtf8(changelog.readAll()))
+                .captured(1);
+        const QDateTime date = QDateTime::fromString(newest, Qt::RFC2822Date);
+        QVERIFY2(date.isValid(), qPrintable(newest));
+        QVERIFY2(page.contains(QString(".TH ZELVAN 1 \"%1\" ").arg(date.toString("yyyy-MM-dd"))),
+                 qPrintable(page.section('\n', 2, 2)));
+
+        QProcess groff;
+        groff.start("groff", {"-man", "-ww", "-z", ZELVAN_MANUAL});
+        QVERIFY(groff.waitForFinished(20000));
+        QCOMPARE(QString::fromLocal8Bit(groff.readAllStandardError()), QString());
+        QCOMPARE(groff.exitCode(), 0);
+    }
+#endif
+
     // A stretch that outlasts its deadline ends the process with the code it was given,
     // whatever the stretch is waiting for; one that ends in time goes on as it meant to.
+    // A deadline on waiting counts only the time the stretch spends asleep, as on a socket,
+    // not the time it runs or is ready to run, as a process starved of the processor is.
     void deadlineEndsAStretchThatDoesNotEnd_data() {
         QTest::addColumn<int>("stretchMs");
+        QTest::addColumn<bool>("onWaiting"); // the deadline counts waiting only
+        QTest::addColumn<bool>("busy");      // the stretch runs rather than sleeps
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("said"); // what the process wrote, the deadline's last word
-        QTest::newRow("stretch outlasts it") << 60000 << 7 << "deadline\n";
-        QTest::newRow("stretch ends in time") << 0 << 0 << "";
+        QTest::newRow("stretch outlasts it") << 60000 << false << false << 7 << "deadline\n";
+        QTest::newRow("stretch ends in time") << 0 << false << false << 0 << "";
+        QTest::newRow("waiting outlasts it") << 60000 << true << false << 7 << "deadline\n";
+        QTest::newRow("running outlasts it, no waiting") << 1500 << true << true << 0 << "";
     }
 
     void deadlineEndsAStretchThatDoesNotEnd() {
         QFETCH(int, stretchMs);
+        QFETCH(bool, onWaiting);
+        QFETCH(bool, busy);
         QFETCH(int, exitCode);
         QFETCH(QString, said);
         int out[2];
@@ -133,9 +229,16 @@ private slots:
             close(out[0]);
             {
                 app::Deadline deadline;
-                deadline.arm(7, std::chrono::milliseconds(300),
-                             [fd = out[1]] { (void)!write(fd, "deadline\n", 9); });
-                std::this_thread::sleep_for(std::chrono::milliseconds(stretchMs));
+                deadline.arm(
+                    7, std::chrono::milliseconds(300),
+                    [fd = out[1]] { (void)!write(fd, "deadline\n", 9); },
+                    onWaiting ? platform::waitingTest() : std::function<bool()>());
+                const auto end =
+                    std::chrono::steady_clock::now() + std::chrono::milliseconds(stretchMs);
+                if (!busy)
+                    std::this_thread::sleep_until(end);
+                while (std::chrono::steady_clock::now() < end) {
+                }
             }
             _exit(0);
         }
