@@ -9,10 +9,9 @@ orca.sh, which gives it a desktop of its own.
 Checked: the target field's name and description at start-up and on "where am I", with the
 reading and range; the pointer routed onto the field by Orca's own command, and its leaving,
 said; each new reading said once within its gate, a repeat not said, the blank gate in a
-word; a range choice said once with its resolution from the toolbar, the menu and its keys
-(after a menu with no signal Orca says the range as it presents the field again, and the
-program only the resolution; with the signal running, the presses cut Orca short, and the
-program says both);
+word; a range choice named once by the program, with its resolution, from the toolbar, the
+menu and its keys, with the signal running and without (after a menu Orca may also present
+the field again, whose description names the range: that is Orca's own presentation);
 a running signal, steady and changing every gate, during which a range is chosen from the
 menu and by a number key and Help is opened and closed, and no reading is cut; the Help
 text spoken on opening and read by line and by word; the About window's contents."""
@@ -689,12 +688,12 @@ def main():
               got and round(got["queued"] - clicked, 2))
         time.sleep(2.5)
 
-        # The menu with arrows and Enter, then the range menu's access key: Orca names the
-        # range as it presents the field again, the program says the resolution, and the
-        # range is named once.
+        # The menu with arrows and Enter, then the range menu's access key: the program
+        # names the range with its resolution, once.
         for what, keys, said, rng in [
-                ("menu 2 kHz", ["Down", "Down", "Return"], "Rozdzielczość 100 Hz", "2 kHz"),
-                ("Alt+Z, M: 2 MHz", ["m"], "Rozdzielczość 100 kHz", "2 MHz")]:
+                ("menu 2 kHz", ["Down", "Down", "Return"],
+                 "Zakres 2 kHz, rozdzielczość 100 Hz", "2 kHz"),
+                ("Alt+Z, M: 2 MHz", ["m"], "Zakres 2 MHz, rozdzielczość 100 kHz", "2 MHz")]:
             voice.idle(10)
             mv = voice.mark()
             m = speech.mark()
@@ -705,8 +704,8 @@ def main():
                 time.sleep(0.6)
             voice.wait_for(mv, range_words, 3)
             time.sleep(1.5)
-            own, named = ranges_said(voice.since(mv), speech.since(m), rng)
-            check(what, own == [said] and named == 1, (own, named, speech.since(m)[-3:]))
+            own, _ = ranges_said(voice.since(mv), [], rng)
+            check(what, own == [said], (own, speech.since(m)[-3:]))
 
         # The signal running.
         for what, ok, got in measuring_with_signal(speech, voice, watch):

@@ -6,7 +6,7 @@
 # every stage with its time. The exit status is non-zero if any stage failed.
 usage() {
   cat <<'EOF'
-Usage: sh tools/test.sh [--windows] [--help]
+Usage: sh tools/test.sh [--help]
 
 Installs what is missing, then builds and runs every test:
   - the plain build (Debug, in build/), every test in the machine's locale, then the
@@ -17,36 +17,33 @@ Installs what is missing, then builds and runs every test:
   - the Release program (build-run/, shared with run.sh): its hardening, the desktop
     application and its Debian package, and a second Release build of the same commit
     in a temporary folder that must come out byte for byte the same;
+  - the Windows build under Wine (test_wine), with the Windows toolchain built first
+    when it is missing (tools/windows.sh);
   - in CI, as root, the set-up as a normal user (a user zelvan-setup, made and removed).
-  --windows  first builds the Windows toolchain (tools/windows.sh), so the Windows build
-             is tested under Wine; without it test_wine is skipped. CI always builds it
-             and fails test_wine when it is missing.
   --help     prints this and exits.
 
 What it changes on the machine, as root (directly, or through sudo):
   - installs the Debian packages that are missing (apt-get): the build tools and Qt, and
     for the tests Xvfb, openbox and X tools, four compositors (weston, mutter, KWin,
     sway) with XWayland, Orca with speech-dispatcher and espeak-ng, PulseAudio, D-Bus and
-    the AT-SPI bus, lintian and the AppStream and desktop-file tools; with --windows the
-    mingw-w64 compilers, zip and Wine. `sh tools/deps.sh --tests --print` lists those
+    the AT-SPI bus, lintian and the AppStream and desktop-file tools, ngspice and reuse,
+    the mingw-w64 compilers, zip and Wine. `sh tools/deps.sh --tests --print` lists those
     still missing;
   - adds pl_PL.UTF-8 to /etc/locale.gen and runs locale-gen, when that locale is missing.
 It installs no zelvan package and leaves one installed before untouched: the package is
 checked unpacked in a temporary folder. As the checkout's owner it writes build/,
-build-sanitize/, build-multi/ and build-run/ in the checkout and, with --windows,
-~/.cache/zelvan/windows (100 MB).
+build-sanitize/, build-multi/ and build-run/ in the checkout, and the Windows Qt in
+~/.cache/zelvan/windows (about 150 MB with its source).
 
-Time on a 2-core machine: about 25 minutes; with --windows about 30, and about 20 more
-once, to build the Windows toolchain.
+Time on a 2-core machine: about 30 minutes, and about 20 more the first time, to build
+the Windows toolchain.
 EOF
 }
-windows=""
 case "$1" in
 --help | -h)
   usage
   exit 0
   ;;
---windows) windows=yes ;;
 "") ;;
 *)
   echo "test.sh: unknown argument $1" >&2
@@ -58,8 +55,6 @@ esac
   usage >&2
   exit 2
 }
-# CI checks the Windows build on every machine: the toolchain is built when missing.
-[ "$CI" = true ] && windows=yes
 cd "$(dirname "$0")/.." || exit 2
 . tools/common.sh
 
@@ -69,13 +64,11 @@ SOURCE_DATE_EPOCH=$(as_owner git log -1 --format=%ct 2>/dev/null || echo 0)
 export SOURCE_DATE_EPOCH
 
 echo "test.sh: what this run installs and changes (sh tools/test.sh --help for all of it):"
-plan=$(sh tools/deps.sh --tests ${windows:+--windows} --print 2>&1) || true
+plan=$(sh tools/deps.sh --tests --windows --print 2>&1) || true
 echo "${plan:-nothing to install: every package and locale is in place}" | sed 's/^/  /'
-took="about 25 min on 2 cores"
-if [ -n "$windows" ]; then
-  took="about 30 min on 2 cores with the Windows test"
-  sh tools/windows.sh --where >/dev/null 2>&1 || took="$took, and about 20 min before it to build the Windows toolchain"
-fi
+took="about 30 min on 2 cores"
+sh tools/windows.sh --where >/dev/null 2>&1 || took="$took, and about 20 min before it to build the Windows toolchain"
+
 echo "test.sh: $took"
 
 logs=$(mktemp -d)
@@ -123,17 +116,11 @@ test_summary() {
   done
 }
 
-if [ -n "$windows" ]; then
-  stage "dependencies" sh tools/deps.sh --tests --windows
-  stage "Windows toolchain" as_owner sh tools/windows.sh --toolchain
-else
-  stage "dependencies" sh tools/deps.sh --tests
-fi
-# With the toolchain asked for, a test_wine without it fails instead of being skipped.
-require_windows=OFF
-[ -n "$windows" ] && require_windows=ON
+stage "dependencies" sh tools/deps.sh --tests --windows
+stage "Windows toolchain" as_owner sh tools/windows.sh --toolchain
+# The toolchain was asked for, so a test_wine without it fails instead of being skipped.
 stage "Debug configure" as_owner cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DZELVAN_REQUIRE_WINDOWS=$require_windows
+  -DZELVAN_REQUIRE_WINDOWS=ON
 stage "Debug build" as_owner cmake --build build
 stage "tests" tests Debug build
 # Only the tests that read the locale differ in Polish, the interface's language.
