@@ -77,6 +77,8 @@ TEST_PKGS="$TEST_PKGS libxcb-xtest0-dev libxcb-xinput-dev"
 TEST_PKGS="$TEST_PKGS dbus-x11"
 # The hardware guide's circuit, simulated to check the figures the guide states.
 TEST_PKGS="$TEST_PKGS ngspice"
+# Every file's copyright and licence checked (test_reuse).
+TEST_PKGS="$TEST_PKGS reuse"
 # The suite runs a second time in Polish, the interface's language. (Tests that need
 # another locale's number format build it in Qt and need no system locale.)
 TEST_LOCALES="pl_PL.UTF-8"
