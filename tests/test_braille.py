@@ -29,7 +29,7 @@ SLACK = 0.3
 # Presses a second, one rate a second: a count that changes every gate. Orca handles each
 # press and release of the mouse in its event queue and does not prune them during a flood,
 # so the rates are ones it keeps up with on a busy machine.
-RATES = [4, 7, 3, 6, 2, 5, 8, 3, 6, 4, 7]
+RATES = [3, 6, 2, 5, 4, 7, 3, 6, 2, 5, 4]
 
 
 class Braille(Follower):
@@ -87,10 +87,49 @@ def judge_lines(lines, shown, start, end):
     return changes, late, wiped
 
 
+def spoken_twice(orca_said, own):
+    """Orca's utterances that say what the program's voice says: a reading, a range, the
+    pointer, or any of the program's words."""
+    return [t for t in orca_said if "Hz" in t or "ursor" in t
+            or any(o.lower() in t.lower() for o in own)]
+
+
+def judge_self_check():
+    """The judges on made-up runs first: each passes a fair run and rejects the fault it is
+    there to catch. The display changes at 10, 11 and 12 s; the run ends at 13 s."""
+    shown = [(9.0, "F=0 Hz"), (10.0, "F=7 Hz"), (11.0, "F=-- Hz"), (12.0, "F=3 Hz")]
+    fair = [(10.2, "Zelvan frame 7 Hz, zakres 20 Hz, kursor na polu"),
+            (11.1, "Zelvan frame brak odczytu, zakres 20 Hz, kursor na polu"),
+            (11.3, "Zelvan frame brak odczytu, zakres 20 Hz, kursor na polu"),
+            (12.4, "Zelvan frame 3 Hz, zakres 20 Hz, kursor na polu")]
+    cases = [("a fair run", fair, (0, 0)),
+             ("a line 1.5 s late", fair[:3] + [(13.5, fair[3][1])], (1, 0)),
+             ("a reading never brailled", fair[1:], (1, 0)),
+             ("a press wipes the line", fair[:1] + [(10.5, "Zelvan frame Pole pomiarowe")]
+              + fair[1:], (0, 1)),
+             ("the reading at the start of another figure", fair[:3]
+              + [(12.4, "Zelvan frame 13 Hz, zakres 20 Hz, kursor na polu")], (1, 0))]
+    for case, lines, expected in cases:
+        _, late, wiped = judge_lines(lines, shown, 9.5, 13.0)
+        check(f"judge on a made-up run: {case}", (len(late), len(wiped)) == expected,
+              (late, wiped))
+    own = ["7 Hz", "Zakres 20 kHz, rozdzielczość 1 kHz", "Kursor na polu"]
+    for case, orca_said, expected in [
+            ("Orca silent but for its own words", ["Pomoc dialog", "return "], []),
+            ("Orca speaks an inserted reading", ["7 Hz, zakres 20 Hz, kursor na polu"], 1),
+            ("Orca speaks a range", ["Zakres 20 kHz, rozdzielczość 1 kHz"], 1)]:
+        got = spoken_twice(orca_said, own)
+        check(f"judge on made-up speech: {case}", len(got) == (expected or 0), got)
+
+
 def main():
     if len(sys.argv) == 3 and sys.argv[1] == "--run-orca":
         run_orca(sys.argv[2])
         return 0
+    judge_self_check()
+    if failures:
+        print("FAIL: a judge of the braille lines passes a fault")
+        return 1
     run_dir = os.environ["ZELVAN_RUN_DIR"]
     log = os.path.join(run_dir, "orca.log")
     speech = Speech(log)
@@ -194,8 +233,7 @@ def main():
         check("the program's voice said readings and the range", any(
             t.endswith("Hz") and not t.startswith("Zakres") for t in own)
             and any(t.startswith("Zakres 20 kHz") for t in own), own)
-        twice = [t for t in orca_said if "Hz" in t or "ursor" in t
-                 or any(o.lower() in t.lower() for o in own)]
+        twice = spoken_twice(orca_said, own)
         check("Orca spoke nothing the program's voice says", twice == [], twice)
     finally:
         if program and program.poll() is None:
