@@ -1,9 +1,8 @@
 # SPDX-FileCopyrightText: 2026 Zelvan developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The real program read in braille through the real Orca, at Orca's default settings, while
-real X input drives it. Every line Orca puts on the braille display is read from its debug
-log ("BRAILLE LINE" lines, written by Orca's braille refresh whether or not a display is
-connected); what Orca speaks from the same log, and what the program says in its own voice
+real X input drives it. Orca writes to BRLTTY's virtual 40-cell display through BrlAPI; every
+line it puts there is read from its debug log ("BRAILLE LINE" lines of its braille refresh); what Orca speaks from the same log, and what the program says in its own voice
 from speech-dispatcher's log. Run by orca.sh, which gives it a desktop of its own.
 
 Checked: the target field's line at start-up holds the reading and range; the pointer
@@ -131,6 +130,15 @@ def main():
         print("FAIL: a judge of the braille lines passes a fault")
         return 1
     run_dir = os.environ["ZELVAN_RUN_DIR"]
+    # A braille display of 40 cells: BRLTTY's virtual one, a window on this X server,
+    # served to Orca through BrlAPI on a socket named after the X display.
+    display = re.match(r":(\d+)", os.environ["DISPLAY"]).group(1)
+    brlapi_host = f":{1000 + int(display)}"
+    brltty = subprocess.Popen(["brltty", "-n", "-q", "-b", "xw", "-s", "no", "-x", "no",
+                               "-f", "/dev/null", "-A", f"auth=none,host={brlapi_host}",
+                               "-L", os.path.join(run_dir, "brltty.log"), "-l", "info"],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.environ["BRLAPI_HOST"] = brlapi_host
     log = os.path.join(run_dir, "orca.log")
     speech = Speech(log)
     braille = Braille(log)
@@ -143,6 +151,9 @@ def main():
         if not speech.wait_for(0, lambda t: t == "Screen reader on.", 30):
             print("FAIL: Orca never said it was on")
             return 1
+        with open(log, encoding="utf-8", errors="replace") as f:
+            size = re.findall(r"BRAILLE: Display size: \((\d+),(\d+)\)", f.read())
+        check("Orca writes to BRLTTY's display through BrlAPI", size == [("40", "1")], size)
         xdo("mousemove", "0", "0")
         env = dict(os.environ, QT_QPA_PLATFORM="xcb")
         b = braille.mark()
@@ -245,6 +256,8 @@ def main():
         except subprocess.TimeoutExpired:
             orca.kill()
         orca_out.close()
+        brltty.terminate()
+        brltty.wait(10)
     print(f"{len(failures)} failed" if failures else "all passed")
     return 1 if failures else 0
 
