@@ -171,6 +171,7 @@ private:
         if (on == m_pointerOn)
             return;
         m_pointerOn = on;
+        kit::accessibleTextChanged(m_form.Image14);
         if (m_voice->screenReaderOn())
             say(on ? QStringLiteral("Kursor na polu") : QStringLiteral("Kursor poza polem"),
                 News::Pointer);
@@ -206,6 +207,23 @@ void MakeMainWindowAccessible(TForm1& form) {
             .arg(readingNow(form), QString::fromUtf8(selectedRange(form).caption), kPurpose);
     });
     form.Image14->setAccessibleName(QStringLiteral("Pole pomiarowe"));
+    // Its text is what a braille display keeps showing while it has the focus: the reading,
+    // the range and where the pointer is, each told as it changes. A screen reader speaks
+    // none of it unasked, so the program's voice says nothing twice.
+    kit::setAccessibleText(form.Image14, [&form] {
+        const QWidget* field = form.Image14;
+        const bool on =
+            field->isVisible() && field->rect().contains(field->mapFromGlobal(QCursor::pos()));
+        return QStringLiteral("%1, zakres %2, %3")
+            .arg(readingNow(form), QString::fromUtf8(selectedRange(form).caption),
+                 on ? QStringLiteral("kursor na polu") : QStringLiteral("kursor poza polem"));
+    });
+    const auto lineChanged = [field = form.Image14] { kit::accessibleTextChanged(field); };
+    for (kit::Image* cell : {form.Image3, form.Image4})
+        QObject::connect(cell, &kit::Image::pictureChanged, form.Image14, lineChanged);
+    for (const meter::RangeSpec& range : meter::kRanges)
+        QObject::connect(MeterBinding(form).buttonOf(range.button), &QAbstractButton::toggled,
+                         form.Image14, lineChanged);
 
     // Runs after the form's own handlers, which were connected first.
     auto* announcer = new Announcer(form);

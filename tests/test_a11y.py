@@ -88,6 +88,10 @@ def main():
     listener = Atspi.EventListener.new(
         lambda event: (announced.append(event.source), named.append(event.source)))
     listener.register("object:property-change:accessible-name")
+    texts = []  # (source, "insert" or "delete", text) of every text change
+    text_listener = Atspi.EventListener.new(
+        lambda event: texts.append((event.source, event.type.split(":")[2], event.any_data)))
+    text_listener.register("object:text-changed")
     program = subprocess.Popen([os.environ["ZELVAN_PROGRAM"]])
     try:
         window = find_window(15)
@@ -140,10 +144,17 @@ def main():
         click(field)
         check("reading of one press", wait_for(display.get_name, "F=10 kHz", 3), "F=10 kHz")
         announced.clear()
+        texts.clear()
         click(field, 15)
         check("reading of 15 presses", wait_for(display.get_name, "F=150 kHz", 3), "F=150 kHz")
         pump(0.3)
         check("announcements of that gate", sum(1 for s in announced if s == display), 1)
+        # The field's line, which Orca keeps in braille, told once for the gate.
+        line = "150 kHz, zakres 200 kHz, kursor na polu"
+        check("the field's text changes for that gate",
+              [(kind, text) for source, kind, text in texts if source == field],
+              [("delete", "10 kHz, zakres 200 kHz, kursor na polu"), ("insert", line)])
+        check("the field's text", field.get_text(0, -1), line)
         check("reading of a gate with fewer presses",
               wait_for(display.get_name, "F=-- kHz", 3), "F=-- kHz")
         check("name changes from anything but the display and the status panels",

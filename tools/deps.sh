@@ -68,6 +68,8 @@ TEST_PKGS="$TEST_PKGS kwin-wayland kwin-style-breeze xwayland sway"
 TEST_PKGS="$TEST_PKGS orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng"
 # Its sound played in real time: a PulseAudio null sink.
 TEST_PKGS="$TEST_PKGS pulseaudio"
+# The braille test: BRLTTY's virtual display on X, and BrlAPI for Orca's Python.
+TEST_PKGS="$TEST_PKGS brltty brltty-x11 python3-brlapi"
 # The start-up benchmark: watching windows over X for their first frame.
 TEST_PKGS="$TEST_PKGS libxcb-damage0-dev"
 # The loaded-machine benchmark and test: a pulse train clicked through XTest, and the X
