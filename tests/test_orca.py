@@ -387,9 +387,13 @@ def judge_readings(during, others, shown, changing_from, pulses_end):
             late.append((u["text"], name, round(delay, 2)))
     checks.append(("each reading heard within 0.5 s of the display showing it, or of the end "
                    "of Orca's words then", late == [], late))
+    # Said twice with the display showing nothing else between: a blank or another count
+    # that came and went unsaid (too late behind earlier words) makes the second news.
     repeats = [a["text"] for a, b in zip(readings, readings[1:]) if a["text"] == b["text"]
                and not any(a["queued"] < r["queued"] < b["queued"] and range_words(r["text"])
-                           for r in during)]
+                           for r in during)
+               and not any(a["queued"] - 0.25 < t <= b["queued"] and aloud(n) != a["text"]
+                           for t, n in shown)]
     checks.append(("a reading that stays is said once", repeats == [], repeats))
     changes = len({n for t, n in shown if changing_from < t <= pulses_end})
     checks.append(("the count changed gate after gate in the second run", changes >= 6, changes))
@@ -425,6 +429,15 @@ def made_up_run(case):
             continue
         if case == "no reading said while the pulses ran":
             continue
+        if case == "said twice while the display stayed" and i == 4:
+            shown.pop()
+            say(7, at + 0.1, "16 Hz", at + 0.2, at + 0.6)
+            continue
+        if case == "said again after a blank gate left unsaid" and i in (4, 5):
+            shown[-1] = (at, "F=-- Hz" if i == 4 else "F=16 Hz")
+            if i == 5:
+                say(7, at + 0.1, "16 Hz", at + 0.2, at + 0.6)
+            continue
         if case == "heard 3.0 s late after a cut utterance of Orca's" and i in (2, 3, 4, 5):
             if i == 2:
                 say(9, at - 0.3, "Pomoc dialog", at - 0.25, at - 0.2, "got stopped")
@@ -448,7 +461,9 @@ def judge_self_check():
              ("held by Orca, said at the next gate that shows the same", []),
              ("heard 3.0 s late after a cut utterance of Orca's", ["each reading heard"]),
              ("held 3.5 s behind the program's range words", ["each reading heard"]),
-             ("no reading said while the pulses ran", ["at least four readings"])]
+             ("no reading said while the pulses ran", ["at least four readings"]),
+             ("said twice while the display stayed", ["a reading that stays"]),
+             ("said again after a blank gate left unsaid", [])]
     for case, expected in cases:
         failed = [(what, got) for what, ok, got in made_up_run(case) if not ok]
         check(f"judge on a made-up log: {case}, rejected by {expected or 'nothing'}",
