@@ -18,7 +18,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from test_orca import (FIELD, PURPOSE, DisplayWatch, Follower, Pulses, Speech, Voice,  # noqa: E402
+from pulses import Pulses  # noqa: E402
+from test_orca import (FIELD, PURPOSE, DisplayWatch, Follower, Speech, Voice,  # noqa: E402
                        check, failures, run_orca, where, xdo, T0)
 
 LINE = re.compile(r"^(?:\d\d:\d\d:\d\d\.\d+ - )?BRAILLE LINE:  '(.*)'\s*$")

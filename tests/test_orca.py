@@ -24,6 +24,8 @@ import sys
 import threading
 import time
 
+from pulses import Pulses
+
 HELP_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "help.txt")
 FIELD = "Pole pomiarowe"
 PURPOSE = "Podczas pomiaru trzymaj kursor myszy na tym polu."
@@ -270,32 +272,6 @@ def press(key, *modifiers):
 def words(text):
     return re.findall(r"\w+", text)
 
-
-class Pulses:
-    """Presses of the first button clicked through XTest at the pointer, as a prescaler
-    wired into the mouse gives them: `rates` presses a second, one rate for each second
-    in turn, the last kept until stop()."""
-
-    def __init__(self, rates):
-        self.rates = rates
-        self.stopping = threading.Event()
-        self.thread = threading.Thread(target=self._run, daemon=True)
-        self.thread.start()
-
-    def _run(self):
-        second = 0
-        while not self.stopping.is_set():
-            rate = self.rates[min(second, len(self.rates) - 1)]
-            start = time.monotonic()
-            # xdotool waits `delay` after each click; a second's clicks in one process.
-            subprocess.run(["xdotool", "click", "--repeat", str(rate), "--delay",
-                            str(1000 // rate - 2), "1"], check=True)
-            time.sleep(max(0.0, start + 1 - time.monotonic()))
-            second += 1
-
-    def stop(self):
-        self.stopping.set()
-        self.thread.join()
 
 
 class DisplayWatch:

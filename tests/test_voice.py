@@ -22,6 +22,8 @@ import time
 
 import gi
 
+from pulses import Pulses  # noqa: E402
+
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
@@ -217,30 +219,6 @@ def press(key, modifier):
     time.sleep(0.1)
     xdo("keyup", modifier)
 
-
-class Pulses:
-    """Presses through XTest at the pointer: `rates` presses a second, one rate for each
-    second in turn, the last kept until stop()."""
-
-    def __init__(self, rates):
-        self.rates = rates
-        self.stopping = threading.Event()
-        self.thread = threading.Thread(target=self._run, daemon=True)
-        self.thread.start()
-
-    def _run(self):
-        second = 0
-        while not self.stopping.is_set():
-            rate = self.rates[min(second, len(self.rates) - 1)]
-            start = time.monotonic()
-            subprocess.run(["xdotool", "click", "--repeat", str(rate), "--delay",
-                            str(1000 // rate - 2), "1"], check=True, timeout=10)
-            time.sleep(max(0.0, start + 1 - time.monotonic()))
-            second += 1
-
-    def stop(self):
-        self.stopping.set()
-        self.thread.join()
 
 
 def aloud(name):
