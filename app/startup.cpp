@@ -132,8 +132,13 @@ QByteArray Arguments::platformRequest() const {
 }
 
 QByteArray Arguments::platform() const {
-    if (!m_platform && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (!m_platform && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+#ifdef Q_OS_WIN
+        return QByteArrayLiteral("windows");
+#else
         return qgetenv("XDG_SESSION_TYPE") == "wayland" ? QByteArray("wayland") : QByteArray("xcb");
+#endif
+    }
     return platformRequest().split(';').first().split(':').first();
 }
 

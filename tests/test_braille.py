@@ -26,6 +26,7 @@ LINE = re.compile(r"^(?:\d\d:\d\d:\d\d\.\d+ - )?BRAILLE LINE:  '(.*)'\s*$")
 # A gate ends within a second of the last; the display and the line follow its input.
 GATE = 1.0
 SLACK = 0.3
+FLEETING = 0.25
 # Presses a second, one rate a second: a count that changes every gate. Orca handles each
 # press and release of the mouse in its event queue and does not prune them during a flood,
 # so the rates are ones it keeps up with on a busy machine.
@@ -74,6 +75,10 @@ def judge_lines(lines, shown, start, end):
     changes = [(t, n) for t, n in shown if start < t <= end]
     for i, (t, name) in enumerate(changes):
         until = changes[i + 1][0] if i + 1 < len(changes) else end
+        # A range key shows the count in the new unit at once; when the gate closes a moment
+        # later, that picture is gone before a line could carry it, and the next is due.
+        if until - t < FLEETING:
+            continue
         # Orca puts the window's name before the field's line.
         reading = re.compile(r"(^| )" + re.escape(brailled(name)) + ", zakres ")
         first = next((lt for lt, text in lines if lt >= t - SLACK and reading.search(text)),
@@ -108,9 +113,15 @@ def judge_self_check():
              ("a press wipes the line", fair[:1] + [(10.5, "Zelvan frame Pole pomiarowe")]
               + fair[1:], (0, 1)),
              ("the reading at the start of another figure", fair[:3]
-              + [(12.4, "Zelvan frame 13 Hz, zakres 20 Hz, kursor na polu")], (1, 0))]
+              + [(12.4, "Zelvan frame 13 Hz, zakres 20 Hz, kursor na polu")], (1, 0)),
+             ("a picture gone within 40 ms, the next brailled", fair, (0, 0)),
+             ("a picture gone within 300 ms, never brailled", fair, (1, 0))]
     for case, lines, expected in cases:
-        _, late, wiped = judge_lines(lines, shown, 9.5, 13.0)
+        at = shown
+        if case.startswith("a picture gone within"):
+            gone = 0.04 if "40 ms" in case else 0.3
+            at = sorted(shown + [(10.0 - gone, "F=7 kHz")])
+        _, late, wiped = judge_lines(lines, at, 9.5, 13.0)
         check(f"judge on a made-up run: {case}", (len(late), len(wiped)) == expected,
               (late, wiped))
     own = ["7 Hz", "Zakres 20 kHz, rozdzielczość 1 kHz", "Kursor na polu"]

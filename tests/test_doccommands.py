@@ -131,9 +131,13 @@ def check_cmake(where, command, words):
         if generator not in known:
             fail(where, command, f"CMake has no generator {generator!r}")
     project_vars = set()
-    for lists in glob.glob(os.path.join(source, "**", "CMakeLists.txt"), recursive=True):
-        with open(lists, encoding="utf-8") as f:
-            project_vars |= set(re.findall(r"\boption\(\s*(\w+)", f.read()))
+    for top, dirs, files in os.walk(source):
+        # Build trees hold whole prefixes (Wine's reaches the root through a link): only
+        # the sources' own lists count.
+        dirs[:] = [d for d in dirs if not d.startswith(("build", "."))]
+        if "CMakeLists.txt" in files:
+            with open(os.path.join(top, "CMakeLists.txt"), encoding="utf-8") as f:
+                project_vars |= set(re.findall(r"\boption\(\s*(\w+)", f.read()))
     for arg in args:
         m = re.match(r"-D(\w+)(:\w+)?=", arg)
         if m and not (m.group(1).startswith("CMAKE_") or m.group(1) == "BUILD_TESTING"
