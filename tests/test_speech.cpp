@@ -20,6 +20,9 @@
 namespace {
 
 // Answers every command as speech-dispatcher does; each text is "said" until finish().
+// It answers on the test's thread, so each test makes its voice before its server: the
+// server goes first, and the voice's thread, waited for as the voice goes, is never left
+// waiting for an answer from a thread that is waiting for it.
 class FakeServer : public QObject {
 public:
     explicit FakeServer(const QString& path) {
@@ -238,9 +241,9 @@ private slots:
         QFETCH(QList<int>, kinds);
         QFETCH(QStringList, said);
         QFETCH(QStringList, heard);
+        platform::Voice voice;
         FakeServer server(path);
         server.split = split;
-        platform::Voice voice;
         QVERIFY(voice.say(said[0], kinds[0]));
         QTRY_COMPARE(server.texts, heard.mid(0, 1));
         for (int i = 1; i < said.size(); ++i)
@@ -272,9 +275,9 @@ private slots:
     void refusalStopsNothing() {
         QFETCH(QString, refuse);
         QFETCH(QStringList, heard);
+        platform::Voice voice;
         FakeServer server(path);
         server.refuse = refuse;
-        platform::Voice voice;
         QVERIFY(voice.say("15 Hz", Reading));
         QVERIFY(voice.say("14 Hz", Range));
         QTRY_COMPARE(server.texts, heard.mid(0, 1));
@@ -285,8 +288,8 @@ private slots:
     // A reading still waiting when the range changes is not said: the display no longer
     // shows it.
     void droppedReadingNotSaid() {
-        FakeServer server(path);
         platform::Voice voice;
+        FakeServer server(path);
         QVERIFY(voice.say("15 Hz", Reading));
         QTRY_COMPARE(server.texts, QStringList{"15 Hz"});
         QVERIFY(voice.say("90 kHz", Reading));
@@ -302,8 +305,8 @@ private slots:
     // A reading whose freshness is over when its turn comes is not said, and the voice
     // names it; given again, it is said. One whose turn comes in time is said.
     void staleReadingGivesWay() {
-        FakeServer server(path);
         platform::Voice voice;
+        FakeServer server(path);
         QVERIFY(voice.say("15 Hz", Reading, 250));
         QTRY_COMPARE(server.texts, QStringList{"15 Hz"});
         QVERIFY(voice.say("14 Hz", Reading, 250));
@@ -323,8 +326,8 @@ private slots:
     // The server goes away while the voice speaks and another takes its place: within a
     // gate, what waited is said there, with no word from the program meanwhile.
     void serverComesBack() {
-        auto server = std::make_unique<FakeServer>(path);
         platform::Voice voice;
+        auto server = std::make_unique<FakeServer>(path);
         QVERIFY(voice.say("15 Hz", Reading));
         QTRY_COMPARE(server->texts, QStringList{"15 Hz"});
         QVERIFY(voice.say("Zakres 2 kHz", Range));
@@ -387,8 +390,8 @@ private slots:
         QFETCH(QStringList, unsent);
         if (!file.isEmpty())
             writeSettings(file);
-        FakeServer server(path);
         platform::Voice voice;
+        FakeServer server(path);
         QVERIFY(voice.say("15 Hz", Reading));
         QTRY_COMPARE(server.texts, QStringList{"15 Hz"});
         for (const QString& command : sent)
@@ -406,8 +409,8 @@ private slots:
     // Orca's settings changed while the program runs are followed, at once.
     void orcaVoiceFollowed() {
         writeSettings(orcaSettings(R"({"rate": 60})"));
-        FakeServer server(path);
         platform::Voice voice;
+        FakeServer server(path);
         QVERIFY(voice.say("15 Hz", Reading));
         QTRY_COMPARE(server.texts, QStringList{"15 Hz"});
         QVERIFY(server.commands.contains("SET SELF RATE 22"));
