@@ -9,20 +9,8 @@ usage() {
   echo "Checks the program's ELF for PIE, full RELRO, a non-executable stack, the stack"
   echo "protector and fortified calls. --help prints this."
 }
-case "$1" in
---help | -h)
-  usage
-  exit 0
-  ;;
-"" | -*)
-  usage >&2
-  exit 2
-  ;;
-esac
-[ $# -eq 1 ] || {
-  usage >&2
-  exit 2
-}
+. "$(dirname "$0")/common.sh"
+build_dir_arguments 1 "$@"
 program=$1
 failures=0
 check() { # what, then a command that succeeds when it holds

@@ -17,23 +17,10 @@ and started from there; a zelvan package installed on the machine stays as it is
 --help prints this.
 EOF
 }
-case "$1" in
---help | -h)
-  usage
-  exit 0
-  ;;
-"" | -*)
-  usage >&2
-  exit 2
-  ;;
-esac
-[ $# -eq 1 ] || {
-  usage >&2
-  exit 2
-}
+. "$(dirname "$0")/common.sh"
+build_dir_arguments 1 "$@"
 build=$(cd "$1" && pwd)
 src=$(cd "$(dirname "$0")/.." && pwd)
-. "$src/tools/common.sh"
 id=$(cat "$build/dist/application-id")
 work=$(mktemp -d)
 xvfb=""

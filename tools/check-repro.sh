@@ -16,24 +16,11 @@ byte for byte with BUILD_DIR's (whose package it makes again). Takes one Release
 time. --help prints this.
 EOF
 }
-case "$1" in
---help | -h)
-  usage
-  exit 0
-  ;;
-"" | -*)
-  usage >&2
-  exit 2
-  ;;
-esac
-[ $# -eq 1 ] || {
-  usage >&2
-  exit 2
-}
+. "$(dirname "$0")/common.sh"
+build_dir_arguments 1 "$@"
 first=$(cd "$1" && pwd)
 src=$(cd "$(dirname "$0")/.." && pwd)
 cd "$src"
-. tools/common.sh
 [ -x "$first/app/zelvan" ] || {
   echo "check-repro.sh: $first/app/zelvan is not built" >&2
   exit 2

@@ -1,8 +1,31 @@
 # SPDX-FileCopyrightText: 2026 Zelvan developers
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Shared by the scripts in tools/: running a step as root, and the build steps as the
-# owner of the checkout, so that a run as root leaves nobody else's files behind.
+# Shared by the scripts in tools/: the arguments of those that take a build folder,
+# running a step as root, and the build steps as the owner of the checkout, so that a run
+# as root leaves nobody else's files behind.
 # Sourced, not run.
+
+# For a script whose first argument is a build folder, followed by MOST - 1 others at the
+# most: --help prints the script's usage and ends it well; no folder, an option in its
+# place or too many arguments print the usage to standard error and end it with 2.
+build_dir_arguments() { # MOST, then the script's arguments
+  most=$1
+  shift
+  case "$1" in
+  --help | -h)
+    usage
+    exit 0
+    ;;
+  "" | -*)
+    usage >&2
+    exit 2
+    ;;
+  esac
+  if [ $# -gt "$most" ]; then
+    usage >&2
+    exit 2
+  fi
+}
 
 # Root through sudo when the script is not root already, and only a sudo that will serve:
 # one that needs no password, or one that may ask for it on a terminal and then grants

@@ -152,16 +152,8 @@ usage() {
   echo "Usage: sh tools/desktops.sh BUILD_DIR [kwin] [kwin-x11] [mutter-x11] [sway]"
   echo "BUILD_DIR: a build with the tests (such as build); default: all four. --help prints this."
 }
-case "$1" in
---help | -h)
-  usage
-  exit 0
-  ;;
-"" | -*)
-  usage >&2
-  exit 2
-  ;;
-esac
+. "$(dirname "$0")/common.sh"
+build_dir_arguments 5 "$@"
 if [ ! -x "$1/tests/test_wayland" ]; then
   echo "desktops.sh: $1 has no tests/test_wayland: build the tests there first" >&2
   exit 2
