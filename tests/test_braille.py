@@ -19,7 +19,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pulses import Pulses  # noqa: E402
-from test_orca import (FIELD, PURPOSE, DisplayWatch, Follower, Speech, Voice,  # noqa: E402
+from test_orca import (FIELD, PURPOSE, DisplayWatch, Speech, Texts, Voice,  # noqa: E402
                        check, failures, run_orca, where, xdo, T0)
 
 LINE = re.compile(r"^(?:\d\d:\d\d:\d\d\.\d+ - )?BRAILLE LINE:  '(.*)'\s*$")
@@ -33,32 +33,16 @@ FLEETING = 0.25
 RATES = [3, 6, 2, 5, 4, 7, 3, 6, 2, 5, 4]
 
 
-class Braille(Follower):
+class Braille(Texts):
     """The lines Orca put on the braille display, in order, with their arrival times."""
 
     def __init__(self, path):
-        self.lines = []  # (arrival, text)
         super().__init__(path, lambda text: text.split("\n"))
 
     def take(self, t, line):
         m = LINE.match(line)
         if m:
-            self.lines.append((t, m.group(1)))
-
-    def mark(self):
-        self.read()
-        return len(self.lines)
-
-    def wait_for(self, mark, pred, seconds):
-        end = time.monotonic() + seconds
-        while True:
-            self.read()
-            for t, text in self.lines[mark:]:
-                if pred(text):
-                    return t, text
-            if time.monotonic() >= end:
-                return None
-            time.sleep(0.05)
+            self.texts.append((t, m.group(1)))
 
 
 def brailled(name):
@@ -176,7 +160,7 @@ def main():
         check("Orca presented the field at start-up", got is not None, got)
         got = braille.wait_for(b, lambda t: "zakres 20 Hz, kursor poza polem" in t, 3)
         check("start-up line: reading, range, pointer away", got is not None,
-              [t for _, t in braille.lines[b:]])
+              [t for _, t in braille.texts[b:]])
         box = where(program.pid)
         watch = DisplayWatch(box["display"])
         time.sleep(1)
@@ -188,7 +172,7 @@ def main():
         xdo("mousemove", *box[FIELD])
         got = braille.wait_for(b, lambda t: t.endswith("kursor na polu"), 2)
         check("pointer onto the field, in braille", got is not None,
-              [t for _, t in braille.lines[b:]])
+              [t for _, t in braille.texts[b:]])
         time.sleep(1)
 
         # A count that changes every gate; range 20 kHz by its key midway.
@@ -205,7 +189,7 @@ def main():
         pulses.stop()
         end = time.monotonic()
         time.sleep(2.5)
-        lines = braille.lines[b:]
+        lines = braille.texts[b:]
         changes, late, wiped = judge_lines(lines, watch.shown, start + GATE, end)
         print("NOTE: the signal run: display and braille (seconds from the test's start)")
         for t, text in sorted([(t, "display " + n) for t, n in watch.shown if t >= start]
@@ -224,7 +208,7 @@ def main():
             time.sleep(2.2)
         time.sleep(1.5)
         end = time.monotonic()
-        lines = braille.lines[b:]
+        lines = braille.texts[b:]
         changes, late, wiped = judge_lines(lines, watch.shown, start, end)
         print("NOTE: with no signal: display and braille")
         for t, text in sorted([(t, "display " + n) for t, n in watch.shown if t >= start]
@@ -239,7 +223,7 @@ def main():
         xdo("mousemove", "0", "0")
         got = braille.wait_for(b, lambda t: t.endswith("kursor poza polem"), 2)
         check("pointer leaving the field, in braille", got is not None,
-              [t for _, t in braille.lines[b:]])
+              [t for _, t in braille.texts[b:]])
         time.sleep(1)
         orca_said = speech.since(program_start)
         own = voice.since(said_start)
@@ -250,7 +234,7 @@ def main():
         xdo("key", "KP_Enter")
         got = braille.wait_for(b, lambda t: re.search(r"\d+ k?Hz, zakres 20 kHz", t), 3)
         check("where am I in braille: reading and range", got is not None,
-              [t for _, t in braille.lines[b:]])
+              [t for _, t in braille.texts[b:]])
 
         # Speech: the program's voice said the news; Orca none of it.
         check("the program's voice said readings and the range", any(

@@ -19,6 +19,7 @@ import builtins
 import math
 import os
 import re
+import signal
 import subprocess
 import sys
 import threading
@@ -53,6 +54,15 @@ def run_orca(log):
     launcher = {"__name__": "orca_launcher", "__file__": "/usr/bin/orca"}
     exec(code, launcher)
     launcher["otherOrcas"] = lambda: []
+    # SIGUSR1 reloads the user's settings, as Apply in Orca's preferences does.
+    from gi.repository import GLib
+
+    def reload_settings():
+        from orca import orca
+        orca.loadUserSettings()
+        return True
+
+    GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGUSR1, reload_settings)
     sys.exit(launcher["main"]())
 
 
@@ -117,11 +127,39 @@ class Follower:
         raise NotImplementedError
 
 
-class Speech(Follower):
+class Texts(Follower):
+    """Texts read from a log as it grows, each with its arrival time: `texts` holds them as
+    (arrival, text), in order. A subclass's take() appends them."""
+
+    def __init__(self, path, split):
+        self.texts = []
+        super().__init__(path, split)
+
+    def mark(self):
+        self.read()
+        return len(self.texts)
+
+    def since(self, mark):
+        self.read()
+        return [text for _, text in self.texts[mark:]]
+
+    def wait_for(self, mark, pred, seconds):
+        """The first text after `mark` for which pred holds, with its time, or None."""
+        end = time.monotonic() + seconds
+        while True:
+            self.read()
+            for stamp, text in self.texts[mark:]:
+                if pred(text):
+                    return stamp, text
+            if time.monotonic() >= end:
+                return None
+            time.sleep(0.05)
+
+
+class Speech(Texts):
     """Orca's utterances, read from its debug log as it writes them."""
 
     def __init__(self, path):
-        self.heard = []  # (arrival, text)
         # An utterance may span lines; a record is complete when the next one starts, and
         # the last one may still grow by more lines.
         super().__init__(path, lambda text: re.split(r"\n(?=\d\d:\d\d:\d\d\.\d+ - |\S)", text))
@@ -129,27 +167,7 @@ class Speech(Follower):
     def take(self, t, record):
         m = SPOKEN.match(record.strip("\n"))
         if m:
-            self.heard.append((t, m.group(2)))
-
-    def mark(self):
-        self.read()
-        return len(self.heard)
-
-    def since(self, mark):
-        self.read()
-        return [text for _, text in self.heard[mark:]]
-
-    def wait_for(self, mark, pred, seconds):
-        """The first utterance after `mark` for which pred holds, with its time, or None."""
-        end = time.monotonic() + seconds
-        while True:
-            self.read()
-            for stamp, text in self.heard[mark:]:
-                if pred(text):
-                    return stamp, text
-            if time.monotonic() >= end:
-                return None
-            time.sleep(0.05)
+            self.texts.append((t, m.group(2)))
 
 
 class Voice(Follower):
@@ -168,12 +186,25 @@ class Voice(Follower):
         self.current = None
         self.program_stops = []  # CANCEL or STOP commands the program sent
         self.rate = 22050  # samples a second of the sound handed on
+        # The voice settings last handed to the output module: rate, pitch, volume,
+        # synthesis_voice and the rest, one "name=value" line each after the record's first.
+        self.settings = {}
+        self.settings_open = False
         super().__init__(path, lambda text: text.split("\n"))
 
     def take(self, t, line):
         m = LOG_LINE.match(line)
         if m:
-            self._event(t, m.group(3))
+            first = re.match(r"Command sent to output module: \|(\w+)=(.*)$", m.group(3))
+            self.settings_open = first is not None
+            if first:
+                self.settings = {first.group(1): first.group(2)}
+            else:
+                self._event(t, m.group(3))
+        elif self.settings_open:
+            setting = re.match(r"(\w+)=(.*)$", line)
+            if setting:
+                self.settings[setting.group(1)] = setting.group(2)
 
     def _event(self, t, text):
         data = re.match(r"(\d+):DATA:\|(.*)$", text)
@@ -201,6 +232,7 @@ class Voice(Follower):
                                 "cut": False}
                 self.others.append(self.current)
             self.current["sent"] = t
+            self.current["settings"] = dict(self.settings)
         elif self.current is None:
             return
         elif "Sending" in text and "samples to audio" in text:
@@ -781,36 +813,41 @@ def main():
     return 1 if failures else 0
 
 
-def where(pid):
+def where(pid, seconds=0):
     """Screen centres of the toolbar's 200 kHz button and the target field, the field's
-    box, and the display's accessible object, by AT-SPI."""
+    box, and the display's accessible object, by AT-SPI; within `seconds`, once the window
+    shows the field and the display."""
     import gi
 
     gi.require_version("Atspi", "2.0")
     from gi.repository import Atspi
 
-    desktop = Atspi.get_desktop(0)
-    found = {}
+    end = time.monotonic() + seconds
+    while True:
+        desktop = Atspi.get_desktop(0)
+        found = {}
 
-    def walk(node):
-        name = node.get_name()
-        if name in ("200 kHz", FIELD) and node.get_role() != Atspi.Role.MENU_ITEM:
-            box = node.get_extents(Atspi.CoordType.SCREEN)
-            found[name] = (str(box.x + box.width // 2), str(box.y + box.height // 2))
-            if name == FIELD:
-                found["field"] = (box.x, box.y, box.width, box.height)
-        if name.startswith("F="):
-            found["display"] = node
-        for i in range(node.get_child_count()):
-            child = node.get_child_at_index(i)
-            if child is not None:
-                walk(child)
+        def walk(node):
+            name = node.get_name() or ""
+            if name in ("200 kHz", FIELD) and node.get_role() != Atspi.Role.MENU_ITEM:
+                box = node.get_extents(Atspi.CoordType.SCREEN)
+                found[name] = (str(box.x + box.width // 2), str(box.y + box.height // 2))
+                if name == FIELD:
+                    found["field"] = (box.x, box.y, box.width, box.height)
+            if name.startswith("F="):
+                found["display"] = node
+            for i in range(node.get_child_count()):
+                child = node.get_child_at_index(i)
+                if child is not None:
+                    walk(child)
 
-    for i in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(i)
-        if app is not None and app.get_process_id() == pid:
-            walk(app)
-    return found
+        for i in range(desktop.get_child_count()):
+            app = desktop.get_child_at_index(i)
+            if app is not None and app.get_process_id() == pid:
+                walk(app)
+        if (FIELD in found and "display" in found) or time.monotonic() >= end:
+            return found
+        time.sleep(0.2)
 
 
 if __name__ == "__main__":

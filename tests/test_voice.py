@@ -20,14 +20,10 @@ import sys
 import threading
 import time
 
-import gi
+from pulses import Pulses
+from test_orca import FIELD, where
 
-from pulses import Pulses  # noqa: E402
 
-gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
-
-FIELD = "Pole pomiarowe"
 BLANK = "Spadek"
 # Seconds of "speech" a character, about a person's pace; a range with its resolution
 # takes two seconds, so the readings behind it go stale.
@@ -232,35 +228,6 @@ def is_reading(text):
                                                                            "Rozdzielczość"))
 
 
-def find(pid, seconds):
-    """The field's centre and the display's accessible object, once the window is up."""
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        desktop = Atspi.get_desktop(0)
-        found = {}
-
-        def walk(node):
-            name = node.get_name() or ""
-            if name == FIELD:
-                box = node.get_extents(Atspi.CoordType.SCREEN)
-                found["field"] = (str(box.x + box.width // 2), str(box.y + box.height // 2))
-            if name.startswith("F="):
-                found["display"] = node
-            for i in range(node.get_child_count()):
-                child = node.get_child_at_index(i)
-                if child is not None:
-                    walk(child)
-
-        for i in range(desktop.get_child_count()):
-            app = desktop.get_child_at_index(i)
-            if app is not None and app.get_process_id() == pid:
-                walk(app)
-        if len(found) == 2:
-            return found
-        time.sleep(0.2)
-    return None
-
-
 def screen_reader_switch(on):
     subprocess.run(["gdbus", "call", "--session", "--dest", "org.a11y.Bus", "--object-path",
                     "/org/a11y/bus", "--method", "org.freedesktop.DBus.Properties.Set",
@@ -326,14 +293,14 @@ def main():
     program = subprocess.Popen([os.environ["ZELVAN_PROGRAM"]], env=env)
     display = windows = pulses = None
     try:
-        got = find(program.pid, 20)
-        if got is None:
+        got = where(program.pid, 20)
+        if FIELD not in got or "display" not in got:
             print("FAIL: the program's window never showed the field and display")
             return 1
         display = Watch(lambda: (got["display"].clear_cache(), got["display"].get_name())[1])
         windows = Watch(active_title)
         time.sleep(1)
-        xdo("mousemove", *got["field"])
+        xdo("mousemove", *got[FIELD])
         # The pointer's word shows the voice reaches the server; gates pass with no press.
         deadline = time.monotonic() + 5
         while time.monotonic() < deadline and not any(
