@@ -123,7 +123,13 @@ std::optional<OrcaVoice> readOrcaVoice() {
     const QString module = general[QLatin1String("speechServerInfo")].toArray().at(1).toString();
     if (module != QLatin1String("default"))
         result.module = module.toUtf8();
-    result.name = voice[QLatin1String("family")][QLatin1String("name")].toString().toUtf8();
+    // Orca offers the module's own default as a family of its own, named "<module> default
+    // voice" in Orca's language and the only one without a variant (Orca 43,
+    // getVoiceFamilies); it never asks for it by name, and neither do we. Every voice the
+    // server lists has a variant, "none" at the least.
+    const QJsonObject family = voice[QLatin1String("family")].toObject();
+    if (family[QLatin1String("variant")].isString())
+        result.name = family[QLatin1String("name")].toString().toUtf8();
     return result;
 }
 
@@ -321,7 +327,7 @@ private:
         if (voice && !voice->module.isEmpty())
             spd_set_output_module(m_connection, voice->module.constData());
         spd_set_language(m_connection, "pl");
-        if (voice && !voice->name.isEmpty() && offers(voice->name))
+        if (voice && !voice->name.isEmpty())
             spd_set_synthesis_voice(m_connection, voice->name.constData());
         for (std::size_t i = 0; voice && i < std::size(kOrcaScales); ++i)
             kOrcaScales[i].set(m_connection, voice->values[i]);
@@ -332,17 +338,6 @@ private:
             m_retry.start();
             emit opened(false);
         }
-    }
-
-    // Whether the output module has a voice by that name. Orca's stand-in for the
-    // module's own default ("... default voice") is none of them.
-    bool offers(const QByteArray& name) {
-        SPDVoice** voices = spd_list_synthesis_voices(m_connection);
-        bool found = false;
-        for (SPDVoice** voice = voices; voice && *voice; ++voice)
-            found = found || name == (*voice)->name;
-        free_spd_voices(voices);
-        return found;
     }
 
     SPDConnection* m_connection = nullptr;

@@ -83,8 +83,6 @@ private:
             } else if (!refuse.isEmpty() && line.startsWith(refuse)) {
                 commands << line;
                 send("410 ERR REFUSED\r\n");
-            } else if (line == "LIST SYNTHESIS_VOICES") {
-                send("249-Anna\tpl\tnone\r\n249-Krzysztof\tpl\tnone\r\n249 OK VOICE LIST SENT\r\n");
             } else {
                 commands << line;
                 send("200 OK\r\n");
@@ -367,7 +365,7 @@ private slots:
             << all.mid(3);
         QTest::newRow("set by the user")
             << orcaSettings(R"({"rate": 60.0, "average-pitch": 3.5, "gain": 7.0,
-                                "family": {"name": "Anna", "lang": "pl"}})",
+                                "family": {"name": "Anna", "lang": "pl", "variant": "none"}})",
                             R"(["eSpeak NG", "espeak-ng"])")
             << QStringList{"SET SELF OUTPUT_MODULE espeak-ng", "SET SELF SYNTHESIS_VOICE Anna",
                            "SET SELF RATE 22", "SET SELF PITCH -20", "SET SELF VOLUME 70"}
@@ -379,7 +377,8 @@ private slots:
         QTest::newRow("the starting profile's")
             << orcaSettings(R"({"rate": 60})", R"(["Default", "default"])",
                             R"({"voices": {"default": {"rate": 80,
-                                   "family": {"name": "espeak-ng default voice"}}}})")
+                                   "family": {"name": "espeak-ng default voice",
+                                              "variant": null}}}})")
             << QStringList{"SET SELF RATE 62"}
             << QStringList{"SET SELF RATE 22", "SET SELF OUTPUT_MODULE",
                            "SET SELF SYNTHESIS_VOICE"};
@@ -396,8 +395,10 @@ private slots:
         QTRY_COMPARE(server.texts, QStringList{"15 Hz"});
         for (const QString& command : sent)
             QVERIFY2(server.commands.contains(command), qPrintable(command));
+        // The voices are never listed: with espeak-ng's thousands that takes seconds, all
+        // of them silent.
         for (const QString& command : server.commands)
-            for (const QString& start : unsent)
+            for (const QString& start : unsent + QStringList{"LIST"})
                 QVERIFY2(!command.startsWith(start), qPrintable(command));
         // Set before the words they are for.
         const qsizetype speak = server.commands.indexOf(QRegularExpression(
@@ -415,7 +416,8 @@ private slots:
         QTRY_COMPARE(server.texts, QStringList{"15 Hz"});
         QVERIFY(server.commands.contains("SET SELF RATE 22"));
         QVERIFY(!server.commands.contains("SET SELF RATE 82"));
-        writeSettings(orcaSettings(R"({"rate": 90, "family": {"name": "Krzysztof"}})"));
+        writeSettings(
+            orcaSettings(R"({"rate": 90, "family": {"name": "Krzysztof", "variant": "none"}})"));
         QTRY_VERIFY(server.commands.contains("SET SELF RATE 82"));
         QTRY_VERIFY(server.commands.contains("SET SELF SYNTHESIS_VOICE Krzysztof"));
         server.finish();
