@@ -20,7 +20,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pulses import Pulses  # noqa: E402
 from test_orca import (FIELD, PURPOSE, DisplayWatch, Speech, Texts, Voice,  # noqa: E402
-                       check, failures, run_orca, where, xdo, T0)
+                       check, failures, stop_all, run_orca, where, xdo, T0)
 
 LINE = re.compile(r"^(?:\d\d:\d\d:\d\d\.\d+ - )?BRAILLE LINE:  '(.*)'\s*$")
 # A gate ends within a second of the last; the display and the line follow its input.
@@ -243,17 +243,8 @@ def main():
         twice = spoken_twice(orca_said, own)
         check("Orca spoke nothing the program's voice says", twice == [], twice)
     finally:
-        if program and program.poll() is None:
-            program.terminate()
-            program.wait(10)
-        orca.terminate()
-        try:
-            orca.wait(10)
-        except subprocess.TimeoutExpired:
-            orca.kill()
+        stop_all(program, orca, brltty)
         orca_out.close()
-        brltty.terminate()
-        brltty.wait(10)
     print(f"{len(failures)} failed" if failures else "all passed")
     return 1 if failures else 0
 

@@ -286,6 +286,19 @@ class Voice(Follower):
             time.sleep(0.05)
 
 
+def stop_all(*processes):
+    """Ends the processes a test started that still run: each asked to end, and killed if
+    it has not within 10 s."""
+    for process in processes:
+        if process and process.poll() is None:
+            process.terminate()
+            try:
+                process.wait(10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+
+
 def xdo(*args):
     subprocess.run(["xdotool", *args], check=True)
 
@@ -790,14 +803,7 @@ def main():
         xdo("key", "Return")
         time.sleep(1)
     finally:
-        if program and program.poll() is None:
-            program.terminate()
-            program.wait(10)
-        orca.terminate()
-        try:
-            orca.wait(10)
-        except subprocess.TimeoutExpired:
-            orca.kill()
+        stop_all(program, orca)
         orca_out.close()
     with open(os.path.join(run_dir, "zelvan.err"), encoding="utf-8", errors="replace") as f:
         noreply = sum("keyEventError" in line for line in f)

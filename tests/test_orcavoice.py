@@ -4,7 +4,7 @@
 log: the rate, pitch, volume, voice and language each utterance reaches the output module
 with. The user's voice is saved by Orca's own settings manager, as its preferences dialog
 saves it, before Orca starts; later a second voice is saved and Orca reloads its settings,
-as Apply in that dialog does, while the signal runs. Orca's own words, in the same log, are
+as Apply in that dialog does, with the signal paused just while Orca says so. Orca's own words, in the same log, are
 the reference. Run by orca.sh, which gives the test a desktop of its own.
 
 Checked: Orca speaks with the voice saved (so the settings took); the program's words, from
@@ -21,8 +21,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pulses import Pulses  # noqa: E402
-from test_orca import (FIELD, PURPOSE, Speech, Voice, check, failures, is_reading,  # noqa: E402
-                       where, xdo)
+from test_orca import (FIELD, PURPOSE, Speech, Voice, check, failures, stop_all,  # noqa: E402
+                       is_reading, where, xdo)
 
 # Orca's scales: rate 0-99 (50 by default), pitch and gain 0-9 (5 and 10); every value away
 # from Orca's default and from the other voice, so that each one shows which voice was used.
@@ -160,13 +160,7 @@ def main():
     finally:
         if pulses:
             pulses.stop()
-        for process in (program, orca):
-            if process:
-                process.terminate()
-                try:
-                    process.wait(10)
-                except subprocess.TimeoutExpired:
-                    process.kill()
+        stop_all(program, orca)
 
     print(f"{len(failures)} failed" if failures else "all passed")
     return 1 if failures else 0

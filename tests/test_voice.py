@@ -21,7 +21,7 @@ import threading
 import time
 
 from pulses import Pulses
-from test_orca import FIELD, where
+from test_orca import FIELD, stop_all, where
 
 
 BLANK = "Spadek"
@@ -342,8 +342,7 @@ def main():
         for watch in (display, windows):
             if watch:
                 watch.stop()
-        program.terminate()
-        program.wait(10)
+        stop_all(program)
 
     said = [(t, text) for t, client, text in server.said]
     print("NOTE: the display, the active window and the words said, seconds from the start:")
