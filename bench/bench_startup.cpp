@@ -8,7 +8,8 @@
 // Then the same start-up done step by step inside a child, to show where time and memory go.
 // Exits 1 when the target is not met; a short run (one start, what CTest runs) does not
 // judge it.
-//   ./build-release/bench/bench_startup [--runs N] [--short]
+// --program PATH measures another build of the program against the same bare window.
+//   ./build-release/bench/bench_startup [--runs N] [--program PATH] [--short]
 #include "benchutil.h"
 #include "xserver.h"
 
@@ -381,7 +382,11 @@ int main(int argc, char** argv) {
     const bool brief = bench::shortRun(argc, argv);
     const long runs = bench::longOption(argc, argv, "--runs", brief ? 1 : 9);
     PrivateX display;
-    const std::vector<std::string> real{ZELVAN_PROGRAM}, bare{ZELVAN_BARE_WINDOW};
+    std::string program = ZELVAN_PROGRAM;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--program")
+            program = argv[i + 1];
+    const std::vector<std::string> real{program}, bare{ZELVAN_BARE_WINDOW};
     std::vector<Start> realStarts, bareStarts;
     // Interleaved, so both see the same load on the machine.
     for (long r = 0; r < runs; ++r) {

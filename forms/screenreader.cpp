@@ -9,6 +9,7 @@
 #include "forms/unit3.h"
 
 #include "kit/accessible.h"
+#include "kit/afterevent.h"
 #include "kit/image.h"
 #include "meter/ranges.h"
 #include "meter/spoken.h"
@@ -160,15 +161,9 @@ public:
     // The reading cells were drawn; once the handler that drew both is done, the display
     // holds the new reading. A gate closes when its input is in, which may be a beat
     // after the timer's tick, so the tick itself is not the moment.
-    void readingDrawn() {
-        if (m_pending)
-            return;
-        m_pending = true;
-        QMetaObject::invokeMethod(this, &Announcer::readingShown, Qt::QueuedConnection);
-    }
+    void readingDrawn() { m_readingShown.request(); }
 
     void readingShown() {
-        m_pending = false;
         if (!m_form.isActiveWindow())
             return;
         const QString aloud = readingAloud();
@@ -192,26 +187,18 @@ public:
     // out again and, when it differs from the last one told, assistive technology is told
     // of it as one replacement of the whole line, so that no reader finds it empty.
     // While nobody listens, the next line told starts from nothing.
-    void lineChanged() {
-        if (m_linePending)
+    void lineChanged() { m_lineTold.request(); }
+
+    void tellLine() {
+        if (!QAccessible::isActive()) {
+            m_told.clear();
             return;
-        m_linePending = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_linePending = false;
-                if (!QAccessible::isActive()) {
-                    m_told.clear();
-                    return;
-                }
-                const QString now = FieldInterface::line(m_form);
-                if (now == m_told)
-                    return;
-                QAccessibleTextUpdateEvent event(m_form.Image14, 0, std::exchange(m_told, now),
-                                                 now);
-                QAccessible::updateAccessibility(&event);
-            },
-            Qt::QueuedConnection);
+        }
+        const QString now = FieldInterface::line(m_form);
+        if (now == m_told)
+            return;
+        QAccessibleTextUpdateEvent event(m_form.Image14, 0, std::exchange(m_told, now), now);
+        QAccessible::updateAccessibility(&event);
     }
 
     // A range command; said once the event that chose it is handled.
@@ -221,17 +208,13 @@ public:
         // reading in the old unit still waiting to be said no longer holds.
         m_last = readingAloud();
         m_voice->drop(static_cast<int>(News::Reading));
-        if (m_rangePending)
-            return;
-        m_rangePending = true;
-        QMetaObject::invokeMethod(this, &Announcer::rangeShown, Qt::QueuedConnection);
+        m_rangeShown.request();
     }
 
     // Said the same whichever way the range came, and whether a signal runs or not: a
     // screen reader presents the field again after a menu only when nothing else keeps
     // it busy, and after a key or a toolbar button not at all.
     void rangeShown() {
-        m_rangePending = false;
         const meter::RangeSpec& range = *MeterBinding(m_form).reading().range;
         say(QStringLiteral("Zakres %1, rozdzielczość %2")
                 .arg(QString::fromUtf8(range.caption), spokenResolution(range.resolution)),
@@ -286,10 +269,10 @@ private:
     bool m_pointerOn = false;
     // A start with no presses is silent: its first reading is the one a user expects.
     QString m_last = QStringLiteral("0 Hz");
-    bool m_pending = false;
-    bool m_rangePending = false;
     QString m_told;
-    bool m_linePending = false;
+    kit::AfterEvent m_readingShown{this, [this] { readingShown(); }};
+    kit::AfterEvent m_rangeShown{this, [this] { rangeShown(); }};
+    kit::AfterEvent m_lineTold{this, [this] { tellLine(); }};
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kit/accessible.h"
 
+#include "kit/afterevent.h"
 #include "kit/image.h"
 
 #include <QAccessibleWidget>
@@ -70,12 +71,7 @@ public:
     QAccessible::Role role() const { return m_role; }
     QString text() const { return m_text(); }
 
-    void schedule() {
-        if (m_pending)
-            return;
-        m_pending = true;
-        QMetaObject::invokeMethod(this, &ReadoutWatcher::refresh, Qt::QueuedConnection);
-    }
+    void schedule() { m_refresh.request(); }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
@@ -88,7 +84,6 @@ private:
     // Nobody listens while accessibility is off, so the name is not worked out then;
     // the first one after it comes on is the start for the next change.
     void refresh() {
-        m_pending = false;
         if (!QAccessible::isActive()) {
             m_last.reset();
             return;
@@ -106,7 +101,7 @@ private:
     QAccessible::Role m_role;
     std::function<QString()> m_text;
     std::optional<QString> m_last;
-    bool m_pending = false;
+    AfterEvent m_refresh{this, [this] { refresh(); }};
 };
 
 ReadoutWatcher* watcherOf(const QWidget* w) {
