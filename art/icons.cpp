@@ -70,10 +70,19 @@ QImage fitted(const QImage& picture, QSize size) {
     const QSize shown = half ? picture.size() / 2 : picture.size() * factor;
     const QPoint offset((size.width() - shown.width()) / 2, (size.height() - shown.height()) / 2);
     const QImage source = picture.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < std::min(shown.height(), size.height()); ++y)
-        for (int x = 0; x < std::min(shown.width(), size.width()); ++x)
-            out.setPixel(offset + QPoint(x, y), half ? source.pixel(2 * x + 1, 2 * y)
-                                                     : source.pixel(x / factor, y / factor));
+    // Row by row: the window icon alone is asked for at every size the window system takes.
+    // What falls outside `size` is left out.
+    const QRect target = QRect(offset, shown) & out.rect();
+    for (int y = target.top(); y <= target.bottom(); ++y) {
+        const int v = y - offset.y();
+        const auto* from =
+            reinterpret_cast<const QRgb*>(source.constScanLine(half ? 2 * v : v / factor));
+        auto* to = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = target.left(); x <= target.right(); ++x) {
+            const int u = x - offset.x();
+            to[x] = from[half ? 2 * u + 1 : u / factor];
+        }
+    }
     return out;
 }
 

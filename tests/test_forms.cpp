@@ -604,11 +604,13 @@ void TestForms::listUnderRestingPointer() {
     QCursor::setPos(rest);
     open();
     QWindow* window = list->windowHandle();
-    if (moved) {
-        QTest::mouseMove(window, list->mapFromGlobal(rest + QPoint(3, 0)));
-        QTest::mouseMove(window, list->mapFromGlobal(rest));
-    }
-    QTest::mouseClick(window, Qt::LeftButton, {}, list->mapFromGlobal(rest));
+    // Moved along the item by more than Qt's own list asks before it takes a click: Qt
+    // 6.8's list, opened under the pointer, closes untouched on a click the pointer reached
+    // with less (Qt 6.4's takes it).
+    const QPoint clicked = moved ? rest + QPoint(QApplication::startDragDistance() + 2, 0) : rest;
+    if (moved)
+        QTest::mouseMove(window, list->mapFromGlobal(clicked));
+    QTest::mouseClick(window, Qt::LeftButton, {}, list->mapFromGlobal(clicked));
     QCOMPARE(list->isVisible(), !moved);
     QCOMPARE(Form1->N2MHz1->isChecked(), onItem && moved);
     list->hide();

@@ -17,7 +17,7 @@ Builds and tests Zelvan on Debian 13 in a chroot, as root (directly, or through 
     is older than a week; when tools/deps.sh's lists change, installs what is new;
   - copies the checkout's tracked files, as they are, into the chroot's /build, and as
     the chroot's user "builder" builds them (Debug) with Debian 13's GCC and Qt;
-  - runs the tests labelled "unit" but test_forms, and the end-to-end tests test_e2e,
+  - runs the tests labelled "unit", and the end-to-end tests test_e2e,
     test_voice and test_wayland there (see docs/development.md for those it does not
     run yet);
   - builds the Release package, checks it (tools/check-package.sh) and installs it in the
@@ -166,9 +166,7 @@ build) # the program, and the test programs the tests below run (test_mutter run
 test_wayland" | sort -u)
   cmake --build debug --target zelvan $targets
   ;;
-# test_forms waits for Qt 6.8's menus to take a click after the pointer moved
-# (docs/development.md).
-unit) ctest --test-dir debug -L unit -E '^test_forms$' --output-on-failure --timeout 600 ;;
+unit) ctest --test-dir debug -L unit --output-on-failure --timeout 600 ;;
 users) ctest --test-dir debug -R "$e2e" --output-on-failure --timeout 600 ;;
 package)
   cmake -S src -B release -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
