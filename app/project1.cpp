@@ -44,6 +44,8 @@ struct FormReferences {
 
 int Project1(int& argc, char** argv, const std::function<void()>& running) {
     const FormReferences references;
+    if (const std::optional<int> answered = answerWithoutWindows(argc, argv))
+        return *answered;
     const QString program = programName(argc, argv);
     QByteArray display;
     if (const QString refused = refusal(argc, argv, display); !refused.isEmpty()) {

@@ -2,12 +2,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/startup.h"
 
+#include "app/identity.h"
 #include "kit/startguard.h"
 #include "platform/openfiles.h"
 #include "platform/sessionbus.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <cstring>
 
 namespace app {
 
@@ -65,6 +70,22 @@ void keepOffUnstartedSessionBus(const QByteArray& display) {
     const QByteArray address = platform::sessionBusOnDisplay(display);
     // "disabled:" names no transport: the bus library fails to connect and launches nothing.
     qputenv("DBUS_SESSION_BUS_ADDRESS", address.isEmpty() ? QByteArray("disabled:") : address);
+}
+
+std::optional<int> answerWithoutWindows(int& argc, char** argv) {
+    // QCommandLineParser's spellings of its help and version options.
+    // QCommandLineParser's spellings of its help and version options; --help-all also
+    // lists the window system's options, which only the application object knows.
+    static const char* const kAnswered[] = {"-h", "-?",        "--help",  "-help",
+                                            "-v", "--version", "-version"};
+    if (argc != 2 || std::none_of(std::begin(kAnswered), std::end(kAnswered),
+                                  [&](const char* a) { return std::strcmp(argv[1], a) == 0; }))
+        return std::nullopt;
+    QCoreApplication console(argc, argv);
+    const kit::Identity who = identity();
+    QCoreApplication::setApplicationName(who.title);
+    QCoreApplication::setApplicationVersion(who.version);
+    return takeCommandLine(programName(argc, argv));
 }
 
 std::optional<int> takeCommandLine(const QString& program) {

@@ -61,6 +61,11 @@ QString shortOfResources();
 // the session bus as absent.
 void keepOffUnstartedSessionBus(const QByteArray& display);
 
+// --help or --version as the whole command line is answered without the window system, on
+// a console or over ssh as well: the exit code to end with, or nothing for any other
+// command line, which waits for the application object.
+std::optional<int> answerWithoutWindows(int& argc, char** argv);
+
 // The program's options, once the application object holds what Qt left of the command
 // line: the exit code to end with after --help or --version, or after a line on what it
 // cannot take; nothing when the program goes on.

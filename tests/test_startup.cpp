@@ -225,6 +225,41 @@ private slots:
         QVERIFY2(endedAt - teardownAt < 4000, qPrintable(QString::number(endedAt - teardownAt)));
     }
 
+    // --help and --version alone are answered with no window system at all (on a console,
+    // over ssh), in the same words as with one; anything more waits for the window system.
+    void answersWithoutWindowSystem_data() {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<bool>("answered");
+        for (const char* a : {"--help", "-h", "--version", "-v"})
+            QTest::newRow(a) << a << true;
+        QTest::newRow("--help-all") << "--help-all" << false;
+        QTest::newRow("an unknown option") << "--frequency" << false;
+    }
+    void answersWithoutWindowSystem() {
+        QFETCH(QString, argument);
+        QFETCH(bool, answered);
+        const auto run = [&](bool windowSystem) {
+            QProcess program;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"})
+                env.remove(name);
+            env.insert("QT_QPA_PLATFORM", windowSystem ? "offscreen" : "xcb");
+            program.setProcessEnvironment(env);
+            program.start(ZELVAN_PROGRAM, {argument});
+            program.waitForFinished(20000);
+            return std::make_pair(program.exitCode(),
+                                  QString::fromLocal8Bit(program.readAllStandardOutput()));
+        };
+        const auto [code, text] = run(false);
+        if (!answered) {
+            QCOMPARE(code, app::kExitFailed);
+            return;
+        }
+        QCOMPARE(code, 0);
+        QVERIFY2(text.startsWith("Usage: ") || text.startsWith("Zelvan "), qPrintable(text));
+        QCOMPARE(text, run(true).second);
+    }
+
 #ifdef ZELVAN_MANUAL
     // The manual lists under OPTIONS each option --help prints, Qt's options that get
     // through, and then those the program refuses; every exit code the program ends with
