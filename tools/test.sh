@@ -28,7 +28,8 @@ Installs what is missing, then builds and runs every test:
     chroot, made with debootstrap into ~/.cache/zelvan/trixie (about 3 GB) and made
     again when a week old, and its package installed there. It downloads about 700 MB
     from deb.debian.org when it makes the chroot, and adds about 3 minutes to the run
-    (20 the first time), and about 30 more when it makes the chroot.
+    (20 the first time), and about 30 more when it makes the chroot, which it does
+    while the Windows toolchain builds.
   - last, a check that nothing it started after installing still runs: every process
     started with this run's mark in its environment (ZELVAN_SUITE) is named, ended,
     and fails the run.
@@ -144,7 +145,19 @@ stage "dependencies" sh tools/deps.sh --tests --windows
 # a package starts).
 ZELVAN_SUITE="test.sh $$ $(date +%s)"
 export ZELVAN_SUITE
+# The Debian 13 system is made, or brought up to date, while the Windows toolchain builds:
+# both only set up, one waiting mostly on the network and the disk, the other on the
+# processors. No test runs meanwhile.
+sh tools/trixie.sh --prepare >"$logs/trixie" 2>&1 &
+preparing=$!
 stage "Windows toolchain" as_owner sh tools/windows.sh --toolchain
+prepared() {
+  wait "$preparing"
+  status=$?
+  tail -n 4 "$logs/trixie"
+  return "$status"
+}
+stage "Debian 13 system" prepared
 # The toolchain was asked for, so a test_wine without it fails instead of being skipped.
 # Warnings are errors in every build of this script but the distribution-like one.
 stage "Debug configure" as_owner cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug \

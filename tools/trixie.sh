@@ -9,7 +9,7 @@
 set -e
 usage() {
   cat <<'EOF'
-Usage: sh tools/trixie.sh [--help]
+Usage: sh tools/trixie.sh [--prepare | --help]
 
 Builds and tests Zelvan on Debian 13 in a chroot, as root (directly, or through sudo):
   - makes the chroot with debootstrap from deb.debian.org, with what tools/deps.sh --tests
@@ -30,11 +30,18 @@ packages tools/deps.sh adds later.
 Time on a busy 2-core machine: about 30 minutes the first time and once a week to make
 the chroot (debootstrap 7, the packages 21), and about 3 for the builds and tests
 (about 20 the first time).
+  --prepare  makes or refreshes the chroot and installs its packages, and stops there
+             (tools/test.sh runs this while the Windows toolchain builds).
   --help     prints this and exits.
 EOF
 }
 cd "$(dirname "$0")/.." || exit 2
 . tools/common.sh
+prepare=""
+if [ "$1" = --prepare ]; then
+  prepare=--prepare
+  shift
+fi
 no_arguments trixie.sh "$@"
 say() { echo "trixie.sh: $*"; }
 
@@ -45,7 +52,7 @@ if [ "$(id -u)" != 0 ]; then
     say "needs root: run it as root, or as a user sudo serves" >&2
     exit 1
   fi
-  exec sudo env ZELVAN_TRIXIE_CACHE="$cache" CI="${CI:-}" sh tools/trixie.sh "$@"
+  exec sudo env ZELVAN_TRIXIE_CACHE="$cache" CI="${CI:-}" sh tools/trixie.sh $prepare
 fi
 
 mirror=http://deb.debian.org/debian
@@ -193,6 +200,12 @@ install_package() {
 
 step "copy of the source" copy_source
 step "packages (tools/deps.sh --tests)" dependencies
+if [ -n "$prepare" ]; then
+  printf '%s' "$times"
+  [ -z "$failed" ] || exit 1
+  say "the chroot is ready"
+  exit 0
+fi
 step "Debug build" build
 step "unit tests" unit_tests
 step "end-to-end tests" user_tests
