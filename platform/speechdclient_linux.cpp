@@ -123,15 +123,16 @@ bool connectedTo(int fd, const SPDConnectionAddress& address) {
 // by which the voice learns that the server has gone. libspeechd's own descriptor is closed
 // by libspeechd's reader thread when the server goes (0.11 through its stdio stream, 0.12
 // directly), at a moment of that thread's choosing, after which its number may name
-// anything another thread opens; a duplicate stays this socket until closed here, after
-// spd_close(), so one is held per connection and none is left. It is close-on-exec, as
-// libspeechd's own is made too: libspeechd 0.11 opens it without, and it is no child's
+// anything another thread opens; a duplicate stays this socket until it is closed here,
+// after spd_close(): one is held per connection and none is left. It is close-on-exec, and
+// so is libspeechd's own from here on: 0.11 opens it without, and it is no child's
 // business. libspeechd 0.12 names its descriptor (spd_fd()); 0.11 offers no way to ask,
-// and it is found among those that were not open before spd_open2() by its peer, the
-// address libspeechd was given. 0.11 writes each command to its number after checking
-// that its stream is still open, without holding off the reader's close: a server going
-// away in that moment can, in principle, have a command written to a descriptor that
-// another thread has just opened. 0.12 closes under the same lock its writes hold.
+// and it is found among those that were not open before spd_open2(), by its peer, the
+// address libspeechd was given. Both versions write a command to their number after
+// checking that the connection is open, without holding off the reader's close: a server
+// going away in that very moment can have a command written to a descriptor another
+// thread has just opened. The voice narrows that to the moment itself by looking at its
+// own descriptor before each utterance and closing the connection once the server went.
 struct SpeechdClient::Connection {
     SPDConnection* spd;
     int own = -1;
