@@ -6,7 +6,7 @@ socket that takes the connection and the words and never replies, so the voice's
 waits inside libspeechd for good. Once the server has the program's first words, the
 window is closed as a user closes it; the process must end within a second, with exit
 code 0. One row for X11 (the window manager's Alt+F4) and one for Wayland (weston, the
-"Plik" menu's "Zamknij" by its keys). Run by xserver.sh --wm --a11y --screen 1152x864 --
+"Plik" menu's "Zamknij" by its keys, the second once the menu shows). Run by xserver.sh --wm --a11y --screen 1152x864 --
 wayland.sh, so both window systems are there."""
 import os
 import socket
@@ -59,14 +59,39 @@ def wayland_env():
             "XDG_RUNTIME_DIR": os.environ["ZELVAN_RUNTIME_DIR"]}
 
 
-def close_from_menu():
+def showing(pid, name):
+    """Whether the program shows an accessible named `name`, a menu item not excluded."""
+    import gi
+
+    gi.require_version("Atspi", "2.0")
+    from gi.repository import Atspi
+
+    def walk(node):
+        if node.get_name() == name and node.get_state_set().contains(Atspi.StateType.SHOWING):
+            return True
+        return any(walk(child) for child in (node.get_child_at_index(i)
+                                             for i in range(node.get_child_count())) if child)
+
+    desktop = Atspi.get_desktop(0)
+    apps = (desktop.get_child_at_index(i) for i in range(desktop.get_child_count()))
+    return any(app and app.get_process_id() == pid and walk(app) for app in apps)
+
+
+def close_from_menu(pid):
+    """The "Plik" menu by its key, and once it shows, "Zamknij" by its key."""
     xdo("key", "alt+p")
-    time.sleep(0.6)
+    deadline = time.monotonic() + 5
+    while time.monotonic() < deadline and not showing(pid, "Zamknij"):
+        time.sleep(0.1)
+    if not showing(pid, "Zamknij"):
+        return "the menu key opened no menu"
     xdo("key", "z")
+    return None
 
 
-def close_by_window_manager():
+def close_by_window_manager(_):
     xdo("key", "alt+F4")
+    return None
 
 
 # (row, the program's environment, before the start, the close)
@@ -83,6 +108,9 @@ ROWS = [
 def run(row, env_of, before, close, server):
     failures = []
     env = dict(os.environ, SPEECHD_ADDRESS="unix_socket:" + server.path, **env_of())
+    # In a sanitizer build, LeakSanitizer's scan at the exit takes half a second of its own,
+    # which is not the program's; leaks are for the other tests to find.
+    env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
     env.pop("DISPLAY" if env["QT_QPA_PLATFORM"] == "wayland" else "WAYLAND_DISPLAY", None)
     before()
     connected, sent = len(server.connections), len(server.lines)
@@ -102,12 +130,16 @@ def run(row, env_of, before, close, server):
                     f"({len(server.connections) - connected} connections)"]
         print(f"NOTE: {row}: the voice waits on the server, which has {server.lines[sent:]!r}")
         time.sleep(0.5)
-        close()
+        refused = close(program.pid)
+        if refused:
+            return [f"{row}: {refused}"]
         closed = time.monotonic()
         try:
             code = program.wait(ENDS_WITHIN)
             took = time.monotonic() - closed
             print(f"NOTE: {row}: ended {took:.3f} s after the close, exit code {code}")
+            if took > ENDS_WITHIN:
+                failures.append(f"{row}: ended {took:.3f} s after the close")
             if code != 0:
                 failures.append(f"{row}: exit code {code}")
         except subprocess.TimeoutExpired:
@@ -116,8 +148,9 @@ def run(row, env_of, before, close, server):
                 failures.append(f"{row}: ended only {time.monotonic() - closed:.3f} s after "
                                 "the close")
             except subprocess.TimeoutExpired:
+                window = "shown" if showing(program.pid, FIELD) else "gone"
                 failures.append(f"{row}: still running {time.monotonic() - closed:.1f} s after "
-                                "the close")
+                                f"the close, its window {window}")
     finally:
         if program.poll() is None:
             program.kill()
