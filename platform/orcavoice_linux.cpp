@@ -141,22 +141,22 @@ std::optional<OrcaVoice> orcaVoiceFromFile(const QString& path) {
 // placed by path. `installed` tells whether this Orca's schemas are there at all.
 constexpr const char* kVoiceSchema = "org.gnome.Orca.Voice";
 constexpr const char* kSpeechSchema = "org.gnome.Orca.Speech";
-constexpr const char* kVoicePath = "/org/gnome/orca/default/voices/default/";
 constexpr const char* kSpeechPath = "/org/gnome/orca/default/speech/";
+// The default voice where Orca 51 keeps it (in its primary voice set), then where Orca 50
+// does: the first that holds any value of the user's, else the last, with Orca's defaults.
+const char* const kVoicePaths[] = {"/org/gnome/orca/default/voice-sets/primary/default/",
+                                   "/org/gnome/orca/default/voices/default/"};
 
-template <typename T, void (*Free)(T*)> struct Owned {
-    T* p;
-    ~Owned() {
-        if (p)
-            Free(p);
-    }
+template <typename T, void (*Free)(T*)> struct Freeing {
+    void operator()(T* p) const { Free(p); }
 };
+template <typename T, void (*Free)(T*)> using Owned = std::unique_ptr<T, Freeing<T, Free>>;
 void unrefObject(GSettings* settings) { g_object_unref(settings); }
 void freeString(gchar* text) { g_free(text); }
 
 QByteArray text(GSettings* settings, const char* key) {
     const Owned<gchar, freeString> value{g_settings_get_string(settings, key)};
-    return QByteArray(value.p);
+    return QByteArray(value.get());
 }
 
 std::optional<OrcaVoice> orcaVoiceFromGSettings(bool& installed) {
@@ -165,37 +165,51 @@ std::optional<OrcaVoice> orcaVoiceFromGSettings(bool& installed) {
         source ? g_settings_schema_source_lookup(source, kVoiceSchema, TRUE) : nullptr};
     const Owned<GSettingsSchema, g_settings_schema_unref> speechSchema{
         source ? g_settings_schema_source_lookup(source, kSpeechSchema, TRUE) : nullptr};
-    installed = voiceSchema.p && speechSchema.p;
+    installed = voiceSchema.get() && speechSchema.get();
     if (!installed)
         return std::nullopt;
     for (const OrcaScale& scale : kScales)
-        if (!g_settings_schema_has_key(voiceSchema.p, scale.gsetting))
+        if (!g_settings_schema_has_key(voiceSchema.get(), scale.gsetting))
             return std::nullopt; // an Orca whose keys are not these
-    const Owned<GSettings, unrefObject> voice{
-        g_settings_new_full(voiceSchema.p, nullptr, kVoicePath)};
+    const Owned<gchar*, g_strfreev> keys{g_settings_schema_list_keys(voiceSchema.get())};
+    const auto userSet = [&keys](GSettings* settings) {
+        for (gchar** key = keys.get(); key && *key; ++key)
+            if (const Owned<GVariant, g_variant_unref> value{
+                    g_settings_get_user_value(settings, *key)};
+                value)
+                return true;
+        return false;
+    };
+    Owned<GSettings, unrefObject> voice;
+    for (const char* path : kVoicePaths) {
+        voice.reset(g_settings_new_full(voiceSchema.get(), nullptr, path));
+        if (userSet(voice.get()))
+            break;
+    }
     const Owned<GSettings, unrefObject> speech{
-        g_settings_new_full(speechSchema.p, nullptr, kSpeechPath)};
+        g_settings_new_full(speechSchema.get(), nullptr, kSpeechPath)};
     OrcaVoice result;
     for (std::size_t i = 0; i < std::size(kScales); ++i) {
         const Owned<GVariant, g_variant_unref> value{
-            g_settings_get_value(voice.p, kScales[i].gsetting)};
-        const double orca =
-            g_variant_is_of_type(value.p, G_VARIANT_TYPE_INT32)    ? g_variant_get_int32(value.p)
-            : g_variant_is_of_type(value.p, G_VARIANT_TYPE_DOUBLE) ? g_variant_get_double(value.p)
-                                                                   : kScales[i].orcaDefault;
+            g_settings_get_value(voice.get(), kScales[i].gsetting)};
+        const double orca = g_variant_is_of_type(value.get(), G_VARIANT_TYPE_INT32)
+                                ? g_variant_get_int32(value.get())
+                            : g_variant_is_of_type(value.get(), G_VARIANT_TYPE_DOUBLE)
+                                ? g_variant_get_double(value.get())
+                                : kScales[i].orcaDefault;
         result.scales[i] = scaled(kScales[i], orca);
     }
-    if (g_settings_schema_has_key(speechSchema.p, "synthesizer")) {
-        result.module = text(speech.p, "synthesizer");
+    if (g_settings_schema_has_key(speechSchema.get(), "synthesizer")) {
+        result.module = text(speech.get(), "synthesizer");
         if (result.module == "default")
             result.module.clear();
     }
     // As in the file: a family without a variant is a module's own default voice, which
     // is never asked for by name.
-    if (g_settings_schema_has_key(voiceSchema.p, "family-variant") &&
-        g_settings_schema_has_key(voiceSchema.p, "family-name") &&
-        !text(voice.p, "family-variant").isEmpty())
-        result.name = text(voice.p, "family-name");
+    if (g_settings_schema_has_key(voiceSchema.get(), "family-variant") &&
+        g_settings_schema_has_key(voiceSchema.get(), "family-name") &&
+        !text(voice.get(), "family-variant").isEmpty())
+        result.name = text(voice.get(), "family-name");
     return result;
 }
 

@@ -526,7 +526,8 @@ private slots:
     }
 
     // Orca 50 keeps its settings in GSettings and no longer writes its file: they are read
-    // from there, and an older Orca's file beside them is not; Orca answering over D-Bus
+    // from there (Orca 51 moves the voice into a voice set), and an older Orca's file beside
+    // them is not; Orca answering over D-Bus
     // comes first all the same. GSettings finds its schemas once in a process, so each row
     // runs in a test process of its own, with the schemas and GSettings' key-file store.
     void orcaGSettings_data() {
@@ -547,6 +548,11 @@ private slots:
             << QByteArray() << false
             << QStringList{"SET SELF RATE 2", "SET SELF PITCH 10", "SET SELF VOLUME 100"}
             << QStringList{"SET SELF OUTPUT_MODULE", "SET SELF SYNTHESIS_VOICE"};
+        QTest::newRow("Orca 51's voice set, before Orca 50's voice")
+            << QByteArray("[org/gnome/orca/default/voice-sets/primary/default]\nrate=60\n"
+                          "[org/gnome/orca/default/voices/default]\nrate=20\n")
+            << false << QStringList{"SET SELF RATE 22", "SET SELF PITCH 10"}
+            << QStringList{"SET SELF RATE -58"};
         QTest::newRow("Orca answering over D-Bus")
             << chosen << true << QStringList{"SET SELF RATE 42", "SET SELF SYNTHESIS_VOICE Ewa"}
             << QStringList{"SET SELF RATE 22", "SET SELF SYNTHESIS_VOICE Anna"};
