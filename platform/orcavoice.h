@@ -3,9 +3,11 @@
 // Orca's voice, as Orca gives it to speech-dispatcher: rate, pitch and volume on
 // speech-dispatcher's scales, and the output module and voice where Orca chose them. Asked
 // of Orca itself over its remote controller where it answers (Orca 49 and later: the values
-// it speaks with now); otherwise read from the settings file of the Orca versions that
-// write one; otherwise there is none, and speech-dispatcher's own configuration for the
-// client holds. Nothing is watched: the voice asks again before its words. Linux only.
+// it speaks with now); otherwise read from GSettings where Orca keeps its settings there
+// (Orca 50 and later: its schemas are installed), else from the settings file of the Orca
+// versions that write one; otherwise there is none, and speech-dispatcher's own
+// configuration for the client holds. Nothing is watched: the voice asks again before its
+// words. Linux only.
 #pragma once
 
 #include <QByteArray>

@@ -16,26 +16,33 @@
 #include <cmath>
 #include <memory>
 
+// GIO names a structure member "signals", which Qt's keyword would replace.
+#pragma push_macro("signals")
+#undef signals
+#include <gio/gio.h>
+#pragma pop_macro("signals")
+
 namespace platform {
 
 namespace {
 
 // How Orca turns its own scale into speech-dispatcher's (speechdispatcherfactory.py, the
 // same in Orca 43 and 50): a value clamped to Orca's range, then scaled; one Orca does not
-// give is Orca's default. Named as in its settings file and as its remote controller's
-// getters.
+// give is Orca's default. Named as in its settings file, as its remote controller's
+// getters and as its GSettings keys.
 struct OrcaScale {
     const char* key;
     const char* getter;
+    const char* gsetting;
     double orcaDefault;
     double top;
     double factor;
     double offset;
 };
 const OrcaScale kScales[] = {
-    {"rate", "Rate", 50, 99, 2, -98},
-    {"average-pitch", "Pitch", 5, 9, 20, -90},
-    {"gain", "Volume", 10, 9, 15, -35},
+    {"rate", "Rate", "rate", 50, 99, 2, -98},
+    {"average-pitch", "Pitch", "pitch", 5, 9, 20, -90},
+    {"gain", "Volume", "volume", 10, 9, 15, -35},
 };
 
 int scaled(const OrcaScale& scale, const QVariant& value) {
@@ -128,6 +135,92 @@ std::optional<OrcaVoice> orcaVoiceFromFile(const QString& path) {
     return result;
 }
 
+// Orca 50 and later keep their settings in GSettings, under /org/gnome/orca/<profile>/,
+// and no longer write the file; the default profile's default voice is the one Orca starts
+// with unless told another on its command line. Its schemas are relocatable: found by id,
+// placed by path. `installed` tells whether this Orca's schemas are there at all.
+constexpr const char* kVoiceSchema = "org.gnome.Orca.Voice";
+constexpr const char* kSpeechSchema = "org.gnome.Orca.Speech";
+constexpr const char* kSpeechPath = "/org/gnome/orca/default/speech/";
+// The default voice where Orca 51 keeps it (in its primary voice set), then where Orca 50
+// does: the first that holds any value of the user's, else the last, with Orca's defaults.
+const char* const kVoicePaths[] = {"/org/gnome/orca/default/voice-sets/primary/default/",
+                                   "/org/gnome/orca/default/voices/default/"};
+
+template <typename T, void (*Free)(T*)> struct Freeing {
+    void operator()(T* p) const { Free(p); }
+};
+template <typename T, void (*Free)(T*)> using Owned = std::unique_ptr<T, Freeing<T, Free>>;
+void unrefObject(GSettings* settings) { g_object_unref(settings); }
+void freeString(gchar* text) { g_free(text); }
+
+QByteArray text(GSettings* settings, const char* key) {
+    const Owned<gchar, freeString> value{g_settings_get_string(settings, key)};
+    return QByteArray(value.get());
+}
+
+std::optional<OrcaVoice> orcaVoiceFromGSettings(bool& installed) {
+    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    const Owned<GSettingsSchema, g_settings_schema_unref> voiceSchema{
+        source ? g_settings_schema_source_lookup(source, kVoiceSchema, TRUE) : nullptr};
+    const Owned<GSettingsSchema, g_settings_schema_unref> speechSchema{
+        source ? g_settings_schema_source_lookup(source, kSpeechSchema, TRUE) : nullptr};
+    installed = voiceSchema.get() && speechSchema.get();
+    if (!installed)
+        return std::nullopt;
+    for (const OrcaScale& scale : kScales)
+        if (!g_settings_schema_has_key(voiceSchema.get(), scale.gsetting))
+            return std::nullopt; // an Orca whose keys are not these
+    const Owned<gchar*, g_strfreev> keys{g_settings_schema_list_keys(voiceSchema.get())};
+    const auto userSet = [&keys](GSettings* settings) {
+        for (gchar** key = keys.get(); key && *key; ++key)
+            if (const Owned<GVariant, g_variant_unref> value{
+                    g_settings_get_user_value(settings, *key)};
+                value)
+                return true;
+        return false;
+    };
+    Owned<GSettings, unrefObject> voice;
+    for (const char* path : kVoicePaths) {
+        voice.reset(g_settings_new_full(voiceSchema.get(), nullptr, path));
+        if (userSet(voice.get()))
+            break;
+    }
+    const Owned<GSettings, unrefObject> speech{
+        g_settings_new_full(speechSchema.get(), nullptr, kSpeechPath)};
+    OrcaVoice result;
+    for (std::size_t i = 0; i < std::size(kScales); ++i) {
+        const Owned<GVariant, g_variant_unref> value{
+            g_settings_get_value(voice.get(), kScales[i].gsetting)};
+        const double orca = g_variant_is_of_type(value.get(), G_VARIANT_TYPE_INT32)
+                                ? g_variant_get_int32(value.get())
+                            : g_variant_is_of_type(value.get(), G_VARIANT_TYPE_DOUBLE)
+                                ? g_variant_get_double(value.get())
+                                : kScales[i].orcaDefault;
+        result.scales[i] = scaled(kScales[i], orca);
+    }
+    if (g_settings_schema_has_key(speechSchema.get(), "synthesizer")) {
+        result.module = text(speech.get(), "synthesizer");
+        if (result.module == "default")
+            result.module.clear();
+    }
+    // As in the file: a family without a variant is a module's own default voice, which
+    // is never asked for by name.
+    if (g_settings_schema_has_key(voiceSchema.get(), "family-variant") &&
+        g_settings_schema_has_key(voiceSchema.get(), "family-name") &&
+        !text(voice.get(), "family-variant").isEmpty())
+        result.name = text(voice.get(), "family-name");
+    return result;
+}
+
+// Orca's stored settings: GSettings where this Orca keeps them there, else the file of
+// the Orca versions that write one.
+std::optional<OrcaVoice> orcaVoiceStored() {
+    bool inGSettings = false;
+    std::optional<OrcaVoice> voice = orcaVoiceFromGSettings(inGSettings);
+    return inGSettings ? voice : orcaVoiceFromFile(settingsPath());
+}
+
 } // namespace
 
 std::optional<OrcaVoice> OrcaVoiceReader::read() {
@@ -158,7 +251,7 @@ std::optional<OrcaVoice> OrcaVoiceReader::ask() {
             return m_last; // Orca is slow to answer: what it said last holds
     }
     m_path = nullptr;
-    return orcaVoiceFromFile(settingsPath());
+    return orcaVoiceStored();
 }
 
 void OrcaVoiceReader::refresh() {

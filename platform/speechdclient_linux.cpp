@@ -2,7 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/speechdclient.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -11,6 +13,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -46,33 +50,36 @@ void notified(size_t id, size_t, SPDNotificationType) {
     pthread_setcancelstate(state, nullptr);
 }
 
-// Whether a server listens where libspeechd would connect, asked without libspeechd:
-// libspeechd 0.11's spd_open2() loses its report of every failed attempt.
-bool listening() {
+// Where libspeechd connects: SPEECHD_ADDRESS, or speech-dispatcher's own place.
+using Address = std::unique_ptr<SPDConnectionAddress, void (*)(SPDConnectionAddress*)>;
+Address serverAddress() {
     char* error = nullptr;
-    SPDConnectionAddress* address = spd_get_default_address(&error);
+    Address address(spd_get_default_address(&error), SPDConnectionAddress__free);
     free(error);
-    if (!address)
-        return false;
-    bool found = true; // a network address: left to libspeechd
-    if (address->method == SPD_METHOD_UNIX_SOCKET) {
-        sockaddr_un local{};
-        local.sun_family = AF_UNIX;
-        qstrncpy(local.sun_path, address->unix_socket_name, sizeof local.sun_path);
-        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        found = fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
-        if (fd >= 0)
-            ::close(fd);
-    }
-    SPDConnectionAddress__free(address);
+    return address;
+}
+
+// Whether a server listens at `address`, asked without libspeechd: libspeechd 0.11's
+// spd_open2() loses its report of every failed attempt.
+bool listening(const SPDConnectionAddress& address) {
+    if (address.method != SPD_METHOD_UNIX_SOCKET)
+        return true; // a network address: left to libspeechd
+    sockaddr_un local{};
+    local.sun_family = AF_UNIX;
+    qstrncpy(local.sun_path, address.unix_socket_name, sizeof local.sun_path);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool found =
+        fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
+    if (fd >= 0)
+        ::close(fd);
     return found;
 }
 
 // A write to a socket whose server has gone raises SIGPIPE in the thread that writes, and
 // libspeechd writes with write(), which cannot be told not to. Blocked in the voice's
-// thread (and so in libspeechd's reader, which it starts), the signal stays pending there
-// and the write fails with EPIPE, which libspeechd reports. The process's own handling of
-// SIGPIPE is left as it is.
+// thread (and so in libspeechd's reader, which starts from it), the signal stays pending
+// there, never delivered, and the write fails with EPIPE, which libspeechd reports as a
+// failed command. The process's own handling of SIGPIPE is left as it is.
 void keepBrokenPipesHere() {
     sigset_t pipe;
     sigemptyset(&pipe);
@@ -80,36 +87,68 @@ void keepBrokenPipesHere() {
     pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
 }
 
+#if LIBSPEECHD_MAJOR_VERSION == 0 && LIBSPEECHD_MINOR_VERSION < 12
+// The descriptors open in the process.
+std::set<int> openDescriptors() {
+    std::set<int> open;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (const dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.')
+                open.insert(atoi(entry->d_name));
+        open.erase(dirfd(dir));
+        closedir(dir);
+    }
+    return open;
+}
+
+// Whether `fd` is a socket connected to the server at `address`.
+bool connectedTo(int fd, const SPDConnectionAddress& address) {
+    sockaddr_storage peer{};
+    socklen_t length = sizeof peer;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
+        return false;
+    if (address.method == SPD_METHOD_UNIX_SOCKET) {
+        const auto& local = reinterpret_cast<const sockaddr_un&>(peer);
+        return peer.ss_family == AF_UNIX &&
+               strncmp(local.sun_path, address.unix_socket_name, sizeof local.sun_path) == 0;
+    }
+    const auto& inet = reinterpret_cast<const sockaddr_in&>(peer);
+    return peer.ss_family == AF_INET && ntohs(inet.sin_port) == address.inet_socket_port;
+}
+#endif
+
 } // namespace
 
-// One connection to the server, and the descriptor that tells whether the server is still
-// there. From libspeechd 0.12, spd_fd() names it, and libspeechd closes it itself, when the
-// server goes away as in spd_close(), and then names -1. libspeechd 0.11 offers no way to
-// ask: its reader closes the socket only through its stdio stream, when the server goes
-// away, while its writes keep using the number, which another thread may have opened
-// meanwhile; spd_close() closes the stream only. There the connection's socket field, the
-// one place 0.11 keeps the number, is given a copy of the socket for its writes and for
-// the watch, closed here after spd_close(): one descriptor per connection, none left.
+// One connection to the server, and a descriptor of its own for the connection's socket,
+// by which the voice learns that the server has gone. libspeechd's own descriptor is closed
+// by libspeechd's reader thread when the server goes (0.11 through its stdio stream, 0.12
+// directly), at a moment of that thread's choosing, after which its number may name
+// anything another thread opens; a duplicate stays this socket until it is closed here,
+// after spd_close(): one is held per connection and none is left. It is close-on-exec, and
+// so is libspeechd's own from here on: 0.11 opens it without, and it is no child's
+// business. libspeechd 0.12 names its descriptor (spd_fd()); 0.11 offers no way to ask,
+// and it is found among those that were not open before spd_open2(), by its peer, the
+// address libspeechd was given. Both versions write a command to their number after
+// checking that the connection is open, without holding off the reader's close: a server
+// going away in that very moment can have a command written to a descriptor another
+// thread has just opened. The voice narrows that to the moment itself by looking at its
+// own descriptor before each utterance and closing the connection once the server went.
 struct SpeechdClient::Connection {
-    SPDConnection* spd = nullptr;
-#if LIBSPEECHD_MAJOR_VERSION == 0 && LIBSPEECHD_MINOR_VERSION < 12
+    SPDConnection* spd;
     int own = -1;
-    explicit Connection(SPDConnection* c) : spd(c) {
-        own = fcntl(spd->socket, F_DUPFD_CLOEXEC, 0);
-        if (own >= 0)
-            spd->socket = own;
+    Connection(SPDConnection* c, int socket) : spd(c) {
+        if (socket < 0)
+            return;
+        fcntl(socket, F_SETFD, fcntl(socket, F_GETFD) | FD_CLOEXEC);
+        own = fcntl(socket, F_DUPFD_CLOEXEC, 0);
     }
     ~Connection() {
         spd_close(spd);
         if (own >= 0)
             ::close(own);
     }
-    int descriptor() const { return own; }
-#else
-    explicit Connection(SPDConnection* c) : spd(c) {}
-    ~Connection() { spd_close(spd); }
-    int descriptor() const { return spd_fd(spd); }
-#endif
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
 };
 
 SpeechdClient::SpeechdClient() {
@@ -162,11 +201,15 @@ bool SpeechdClient::connectNow() {
         return false;
     keepBrokenPipesHere();
     const bool spawn = !std::exchange(m_spawnAsked, true);
+    const Address address = serverAddress();
     SPDConnection* spd = nullptr;
-    if (spawn || listening()) {
+#if LIBSPEECHD_MAJOR_VERSION == 0 && LIBSPEECHD_MINOR_VERSION < 12
+    const std::set<int> before = openDescriptors();
+#endif
+    if (address && (spawn || listening(*address))) {
         char* error = nullptr;
-        spd =
-            spd_open2("zelvan", "main", nullptr, SPD_MODE_THREADED, nullptr, spawn ? 1 : 0, &error);
+        spd = spd_open2("zelvan", "main", nullptr, SPD_MODE_THREADED, address.get(), spawn ? 1 : 0,
+                        &error);
         free(error);
     }
     if (!spd) {
@@ -174,7 +217,15 @@ bool SpeechdClient::connectNow() {
         emit reachable(false);
         return false;
     }
-    m_connection = std::make_unique<Connection>(spd);
+#if LIBSPEECHD_MAJOR_VERSION == 0 && LIBSPEECHD_MINOR_VERSION < 12
+    int socket = -1;
+    for (const int fd : openDescriptors())
+        if (!before.count(fd) && connectedTo(fd, *address))
+            socket = fd;
+#else
+    const int socket = spd_fd(spd);
+#endif
+    m_connection = std::make_unique<Connection>(spd, socket);
     spd->callback_end = &notified;
     spd->callback_cancel = &notified;
     spd_set_notification_on(spd, SPD_END);
@@ -215,7 +266,7 @@ void SpeechdClient::watch() {
 }
 
 bool SpeechdClient::goneAway() const {
-    const int fd = m_connection->descriptor();
+    const int fd = m_connection->own;
     if (fd < 0)
         return true;
     pollfd watched{fd, POLLRDHUP, 0};

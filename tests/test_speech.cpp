@@ -4,9 +4,10 @@
 // speech server of the test's own that speaks the SSIP protocol: what reaches the server,
 // in which order, with which settings, that the voice never stops anything, and that it
 // comes through replies cut in pieces, refusals and a server that goes away or never
-// answers; Orca's voice from its settings file and from a fake Orca on a session bus of
-// the test's own. Whether a screen reader is on needs the desktop's buses; test_orca
-// covers it.
+// answers; Orca's voice from its settings file, from GSettings as Orca 50 keeps it (in a
+// process of its own, with a schema and a key file of the test's) and from a fake Orca on
+// a session bus of the test's own. Whether a screen reader is on needs the desktop's buses;
+// test_orca covers it.
 #include "forms/speechturns.h"
 
 #include <QDBusConnection>
@@ -110,6 +111,21 @@ private:
 
 enum Kind { Reading, Range };
 
+// The part of Orca 50's schemas the voice reads, with Orca's types and defaults.
+constexpr const char* kOrcaSchemas = R"(<schemalist>
+  <schema id="org.gnome.Orca.Voice">
+    <key name="rate" type="i"><default>50</default></key>
+    <key name="pitch" type="d"><default>5.0</default></key>
+    <key name="volume" type="d"><default>10.0</default></key>
+    <key name="family-name" type="s"><default>''</default></key>
+    <key name="family-variant" type="s"><default>''</default></key>
+  </schema>
+  <schema id="org.gnome.Orca.Speech">
+    <key name="synthesizer" type="s"><default>''</default></key>
+  </schema>
+</schemalist>
+)";
+
 // Orca's settings file with the default voice and the speech server given, as Orca 43
 // writes it, with a profile that may override both.
 QByteArray orcaSettings(const QString& voice, const QString& server = "null",
@@ -174,6 +190,10 @@ private slots:
         qputenv("XDG_DATA_HOME", dir.filePath("data").toLocal8Bit());
         QVERIFY(QDir(dir.path()).mkpath("data/orca"));
         settings = dir.filePath("data/orca/user-settings.conf");
+        // The machine's GSettings schemas, an Orca 50's among them, are not looked at.
+        QVERIFY(QDir(dir.path()).mkpath("system-data"));
+        if (!qEnvironmentVariableIsSet("ZELVAN_ORCA_GSETTINGS"))
+            qputenv("XDG_DATA_DIRS", dir.filePath("system-data").toLocal8Bit());
     }
     void init() { QFile::remove(settings); }
     void cleanupTestCase() {
@@ -503,6 +523,101 @@ private slots:
         }
         orcaBus.unregisterService("org.gnome.Orca.Service");
         QDBusConnection::disconnectFromBus("fake-orca");
+    }
+
+    // Orca 50 keeps its settings in GSettings and no longer writes its file: they are read
+    // from there (Orca 51 moves the voice into a voice set), and an older Orca's file beside
+    // them is not; Orca answering over D-Bus
+    // comes first all the same. GSettings finds its schemas once in a process, so each row
+    // runs in a test process of its own, with the schemas and GSettings' key-file store.
+    void orcaGSettings_data() {
+        QTest::addColumn<QByteArray>("keyfile");
+        QTest::addColumn<bool>("service");
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<QStringList>("unsent");
+        const QByteArray chosen = "[org/gnome/orca/default/voices/default]\n"
+                                  "rate=60\npitch=3.5\nvolume=7.0\n"
+                                  "family-name='Anna'\nfamily-variant='none'\n"
+                                  "[org/gnome/orca/default/speech]\nsynthesizer='espeak-ng'\n";
+        QTest::newRow("set by the user")
+            << chosen << false
+            << QStringList{"SET SELF OUTPUT_MODULE espeak-ng", "SET SELF SYNTHESIS_VOICE Anna",
+                           "SET SELF RATE 22", "SET SELF PITCH -20", "SET SELF VOLUME 70"}
+            << QStringList{};
+        QTest::newRow("Orca's defaults")
+            << QByteArray() << false
+            << QStringList{"SET SELF RATE 2", "SET SELF PITCH 10", "SET SELF VOLUME 100"}
+            << QStringList{"SET SELF OUTPUT_MODULE", "SET SELF SYNTHESIS_VOICE"};
+        QTest::newRow("Orca 51's voice set, before Orca 50's voice")
+            << QByteArray("[org/gnome/orca/default/voice-sets/primary/default]\nrate=60\n"
+                          "[org/gnome/orca/default/voices/default]\nrate=20\n")
+            << false << QStringList{"SET SELF RATE 22", "SET SELF PITCH 10"}
+            << QStringList{"SET SELF RATE -58"};
+        QTest::newRow("Orca answering over D-Bus")
+            << chosen << true << QStringList{"SET SELF RATE 42", "SET SELF SYNTHESIS_VOICE Ewa"}
+            << QStringList{"SET SELF RATE 22", "SET SELF SYNTHESIS_VOICE Anna"};
+    }
+    void orcaGSettings() {
+        QFETCH(QByteArray, keyfile);
+        QFETCH(bool, service);
+        QFETCH(QStringList, sent);
+        QFETCH(QStringList, unsent);
+        if (!qEnvironmentVariableIsSet("ZELVAN_ORCA_GSETTINGS")) {
+            QVERIFY(QDir(dir.path()).mkpath("schemas"));
+            QFile schemas(dir.filePath("schemas/orca.gschema.xml"));
+            QVERIFY(schemas.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            schemas.write(kOrcaSchemas);
+            schemas.close();
+            QCOMPARE(QProcess::execute("glib-compile-schemas", {dir.filePath("schemas")}), 0);
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("ZELVAN_ORCA_GSETTINGS", "1");
+            env.insert("GSETTINGS_SCHEMA_DIR", dir.filePath("schemas"));
+            env.insert("GSETTINGS_BACKEND", "keyfile");
+            QProcess row;
+            row.setProcessEnvironment(env);
+            row.setProcessChannelMode(QProcess::MergedChannels);
+            row.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("orcaGSettings:") + QTest::currentDataTag()});
+            QVERIFY(row.waitForFinished(25000));
+            const QByteArray out = row.readAll();
+            QVERIFY2(row.exitStatus() == QProcess::NormalExit && row.exitCode() == 0,
+                     out.constData());
+            QVERIFY2(out.contains("Totals: 3 passed"), out.constData());
+            return;
+        }
+        writeSettings(
+            orcaSettings(R"({"rate": 90, "family": {"name": "Stary", "variant": "none"}})",
+                         R"(["eSpeak NG", "old-module"])"));
+        QVERIFY(QDir(dir.path()).mkpath("config/glib-2.0/settings"));
+        QFile store(dir.filePath("config/glib-2.0/settings/keyfile"));
+        QVERIFY(store.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        store.write(keyfile);
+        store.close();
+        QDBusConnection orcaBus = QDBusConnection::connectToBus(busAddress, "fake-orca");
+        FakeOrca orca;
+        orca.values = {{"Rate", 70},
+                       {"Pitch", 3.5},
+                       {"Volume", 7.0},
+                       {"CurrentSynthesizer", "espeak-ng"},
+                       {"CurrentVoice", "Ewa"}};
+        if (service) {
+            QVERIFY(orcaBus.registerObject("/org/gnome/Orca/Service/SpeechManager", &orca,
+                                           QDBusConnection::ExportAllSlots));
+            QVERIFY(orcaBus.registerService("org.gnome.Orca.Service"));
+        }
+        VoiceTurns voice;
+        FakeServer server(path);
+        QVERIFY(voice.say("15 Hz", Reading));
+        QTRY_COMPARE(server.texts, QStringList{"15 Hz"});
+        for (const QString& command : sent)
+            QVERIFY2(server.commands.contains(command), qPrintable(command));
+        for (const QString& command : server.commands) {
+            for (const QString& start : unsent)
+                QVERIFY2(!command.startsWith(start), qPrintable(command));
+            QVERIFY2(!command.contains("82") && !command.contains("Stary") &&
+                         !command.contains("old-module"),
+                     qPrintable(command));
+        }
     }
 
     // Orca's settings changed while the program runs are followed from the next words.

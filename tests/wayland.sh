@@ -4,7 +4,7 @@
 # Starts weston, the Wayland compositor, as a window on the X server xserver.sh made, so
 # that real X input (xdotool) reaches the program through the compositor and the screen's
 # pixels can be read from the X server; runs the Wayland test against it.
-# Usage: xserver.sh --screen WxH -- wayland.sh TEST_BINARY
+# Usage: xserver.sh --screen WxH -- wayland.sh COMMAND [ARG...]
 # The X screen must be larger than weston's 1024 x 768 window, which sits at its top-left
 # corner, so that the pointer can leave that window.
 set -e
@@ -29,5 +29,5 @@ done
 # pointer at the screen's centre, already inside, so it is taken out and brought back in.
 xdotool mousemove 1100 820 sleep 0.2 mousemove 512 384 sleep 0.2
 status=0
-ZELVAN_WAYLAND_DISPLAY="$socket" ZELVAN_RUNTIME_DIR="$XDG_RUNTIME_DIR" "$1" || status=$?
+ZELVAN_WAYLAND_DISPLAY="$socket" ZELVAN_RUNTIME_DIR="$XDG_RUNTIME_DIR" "$@" || status=$?
 exit "$status"

@@ -64,6 +64,8 @@ PKGS="$PKGS qt6-base-private-dev libwayland-dev"
 # The program's own voice: speech-dispatcher's client library (the package then
 # depends on libspeechd2 through dpkg-shlibdeps).
 PKGS="$PKGS libspeechd-dev"
+# Orca's settings where Orca keeps them in GSettings: GIO.
+PKGS="$PKGS libglib2.0-dev"
 
 # What only the tests need, one concern a line.
 # X servers, a window manager and X tools for the end-to-end tests; the locales.
@@ -82,6 +84,8 @@ TEST_PKGS="$TEST_PKGS mutter"
 TEST_PKGS="$TEST_PKGS kwin-wayland kwin-style-breeze xwayland sway"
 # The screen-reader test: Orca, speaking through speech-dispatcher and espeak-ng.
 TEST_PKGS="$TEST_PKGS orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng"
+# The voice test's GSettings schema for Orca's settings, compiled where it runs.
+TEST_PKGS="$TEST_PKGS libglib2.0-bin"
 # Its sound played in real time into the null sink of a private sound server of the kind
 # the machine has: PulseAudio, or PipeWire with its pulse server and session manager; only
 # a machine with neither gets PulseAudio. (The two conflict: PulseAudio on a GNOME desktop
