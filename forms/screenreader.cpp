@@ -49,15 +49,21 @@ QString readingNow(const DisplayReading& reading) {
                                            : QString::fromStdString(aloud);
 }
 
+// Screen readers that refresh a text only when it is editable are given the field's line as
+// editable text (nothing types into it: they speak a change of it only as the echo of a
+// key typed, and a key never changes it); others get it read only, as the ones that
+// refresh any text would take a line that changes after a key as the key's echo.
+bool editableLine = false;
+
 bool pointerOnField(const QWidget* field) {
     return field->isVisible() && field->rect().contains(field->mapFromGlobal(QCursor::pos()));
 }
 
 // The target field as assistive technology sees it: a client area named by the form,
 // described by the reading and range of the moment and the field's purpose, with one
-// line of read-only text, the reading, the range and where the pointer is, which a braille
-// display keeps showing while the field has the focus. A screen reader speaks none of the
-// line unasked, so the program's voice says nothing twice.
+// line of text no key changes, the reading, the range and where the pointer is, which a
+// braille display keeps showing while the field has the focus. A screen reader speaks none
+// of the line unasked, so the program's voice says nothing twice.
 class FieldInterface : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     FieldInterface(QWidget* field, TForm1& form)
@@ -74,9 +80,19 @@ public:
     QString text(QAccessible::Text t) const override {
         if (t != QAccessible::Description)
             return QAccessibleWidget::text(t);
+        // A screen reader that refreshes the editable line shows the description beside
+        // it, as it was when first asked: the reading and range are left to the line.
+        if (editableLine)
+            return kPurpose;
         const DisplayReading reading = MeterBinding(m_form).reading();
         return QStringLiteral("%1, zakres %2. %3")
             .arg(readingNow(reading), QString::fromUtf8(reading.range->caption), kPurpose);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.editable = editableLine;
+        return s;
     }
 
     void* interface_cast(QAccessible::InterfaceType t) override {
@@ -149,6 +165,7 @@ public:
             if (m_reader->on() || ++m_readerChecks >= kReaderChecks)
                 m_readerCheck.stop();
         });
+        m_reader->editableTextOnly([this] { editableChanged(); });
         kit::whileAssistiveTechnology(this, [this](bool listening) {
             m_readerChecks = 0;
             if (listening && !m_reader->on())
@@ -198,6 +215,16 @@ public:
         if (now == m_told)
             return;
         QAccessibleTextUpdateEvent event(m_form.Image14, 0, std::exchange(m_told, now), now);
+        QAccessible::updateAccessibility(&event);
+    }
+
+    void editableChanged() {
+        editableLine = m_reader->editableTextOnly();
+        if (!QAccessible::isActive())
+            return;
+        QAccessible::State changed;
+        changed.editable = true;
+        QAccessibleStateChangeEvent event(m_form.Image14, changed);
         QAccessible::updateAccessibility(&event);
     }
 

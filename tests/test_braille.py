@@ -170,7 +170,7 @@ def main():
         # The pointer onto the field, and the first press there counted.
         b = braille.mark()
         xdo("mousemove", *box[FIELD])
-        got = braille.wait_for(b, lambda t: t.endswith("kursor na polu"), 2)
+        got = braille.wait_for(b, lambda t: "kursor na polu" in t, 2)
         check("pointer onto the field, in braille", got is not None,
               [t for _, t in braille.texts[b:]])
         time.sleep(1)
@@ -221,7 +221,7 @@ def main():
         # The pointer leaves the field.
         b = braille.mark()
         xdo("mousemove", "0", "0")
-        got = braille.wait_for(b, lambda t: t.endswith("kursor poza polem"), 2)
+        got = braille.wait_for(b, lambda t: "kursor poza polem" in t, 2)
         check("pointer leaving the field, in braille", got is not None,
               [t for _, t in braille.texts[b:]])
         time.sleep(1)
