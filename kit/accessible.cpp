@@ -233,9 +233,10 @@ void setAccessibleRole(QWidget* widget, QAccessible::Role role,
                        std::function<QString()> description) {
     installAccessibleInterfaces();
     new RoleGiven(widget, role, std::move(description));
-    if (QAccessible::isActive())
-        QAccessible::deleteAccessibleInterface(
-            QAccessible::uniqueId(QAccessible::queryAccessibleInterface(widget)));
+    // An interface made for the widget before it had the role is dropped, also one made
+    // while nobody listened (Qt 6.8 makes one for a window as it is set up).
+    QAccessible::deleteAccessibleInterface(
+        QAccessible::uniqueId(QAccessible::queryAccessibleInterface(widget)));
 }
 
 void whileAssistiveTechnology(QObject* context, std::function<void(bool)> changed) {

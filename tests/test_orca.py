@@ -70,6 +70,19 @@ failures = []
 T0 = time.monotonic()
 
 
+def orca_version():
+    """The major version of the Orca installed, as it tells it."""
+    out = subprocess.run(["orca", "--version"], capture_output=True, text=True).stdout
+    return int(re.search(r"(\d+)\.\d+", out).group(1))
+
+
+# Orca 48 refreshes a text it shows only on changes of editable text, and shows the field's
+# description as it was when first asked; Orca 43 refreshes any text of the focus. The field
+# is offered to each as it needs: its line editable to Orca 48, which is then described by
+# its purpose alone.
+EDITABLE_ONLY = orca_version() >= 48
+
+
 def check(what, ok, got):
     print(f"{'PASS' if ok else 'FAIL'}: {what}: {got!r}")
     if not ok:
@@ -674,21 +687,24 @@ def main():
         # with the reading and range of the moment.
         got = speech.wait_for(m, lambda t: t.endswith(PURPOSE), 15)
         # Orca's punctuation between them is its own and differs by version.
-        check("start-up: window, field, reading, range and purpose",
+        described = PURPOSE if EDITABLE_ONLY else "brak odczytu, zakres 20 Hz. " + PURPOSE
+        check("start-up: window, field, reading and range as the reader needs, purpose",
               got is not None and words(" ".join(speech.since(m)[:3])) == words(
-                  "Zelvan frame " + FIELD + " brak odczytu, zakres 20 Hz. " + PURPOSE),
-              speech.since(m))
+                  "Zelvan frame " + FIELD + " " + described), speech.since(m))
         time.sleep(1.5)
         m = speech.mark()
         xdo("key", "KP_Enter")
         got = speech.wait_for(m, lambda t: PURPOSE in t, 5)
         # Orca 43 says it in one utterance, Orca 48 the name apart; the key's echo may
         # come before.
+        reading = "" if EDITABLE_ONLY else r" (0 Hz|brak odczytu), zakres 20 Hz\."
         check("where am I", got is not None and re.search(
-            "(^| )" + FIELD + r"\.? (0 Hz|brak odczytu), zakres 20 Hz\. " + re.escape(PURPOSE)
-            + "$", " ".join(speech.since(m))) is not None, speech.since(m))
+            "(^| )" + FIELD + r"\.?" + reading + " " + re.escape(PURPOSE) + "$",
+            " ".join(speech.since(m))) is not None, speech.since(m))
 
         box = where(program.pid)
+        check("the field's line editable exactly for an Orca that refreshes only that",
+              box.get("field editable") == EDITABLE_ONLY, (box.get("field editable"), EDITABLE_ONLY))
         watch = DisplayWatch(box["display"])
         time.sleep(1.5)
 
@@ -789,8 +805,10 @@ def main():
         time.sleep(0.8)
         xdo("key", "p")
         got = speech.wait_for(m, lambda t: t.startswith("Pomoc dialog"), 5)
+        # Orca 48 says a description it has shown in braille a second time after it.
         check("Help spoken on opening, the whole text in order",
-              got is not None and words(got[1]) == ["Pomoc", "dialog"] + words(help_text),
+              got is not None and words(got[1]) in (
+                  ["Pomoc", "dialog"] + words(help_text) * n for n in (1, 1 + EDITABLE_ONLY)),
               got[1][:80] + " ... " + got[1][-60:] if got else speech.since(m)[-8:])
         time.sleep(2)
         # The pulses that fell into the text while it was open left its caret there.
@@ -872,6 +890,8 @@ def where(pid, seconds=0):
                 found[name] = (str(box.x + box.width // 2), str(box.y + box.height // 2))
                 if name == FIELD:
                     found["field"] = (box.x, box.y, box.width, box.height)
+                    found["field editable"] = node.get_state_set().contains(
+                        Atspi.StateType.EDITABLE)
             if name.startswith("F="):
                 found["display"] = node
             for i in range(node.get_child_count()):
