@@ -70,17 +70,18 @@ failures = []
 T0 = time.monotonic()
 
 
-def orca_version():
-    """The major version of the Orca installed, as it tells it."""
-    out = subprocess.run(["orca", "--version"], capture_output=True, text=True).stdout
-    return int(re.search(r"(\d+)\.\d+", out).group(1))
+def editable_only():
+    """Whether the Orca installed refreshes a text it shows only on changes of editable
+    text, and shows the field's description as it was when first asked: Orca 48 does, Orca
+    43 refreshes any text of the focus. The field is offered to each as it needs: its line
+    editable to Orca 48, which is then described by its purpose alone. Read from the version
+    Orca's package gives, without running Orca."""
+    with open("/usr/lib/python3/dist-packages/orca/orca_platform.py", encoding="utf-8") as f:
+        version = re.search(r'^version\s*=\s*"(\d+)\.', f.read(), re.M).group(1)
+    return int(version) >= 48
 
 
-# Orca 48 refreshes a text it shows only on changes of editable text, and shows the field's
-# description as it was when first asked; Orca 43 refreshes any text of the focus. The field
-# is offered to each as it needs: its line editable to Orca 48, which is then described by
-# its purpose alone.
-EDITABLE_ONLY = orca_version() >= 48
+EDITABLE_ONLY = editable_only()
 
 
 def check(what, ok, got):
