@@ -11,6 +11,7 @@
 #include "kit/accessible.h"
 #include "kit/afterevent.h"
 #include "kit/image.h"
+#include "kit/label.h"
 #include "meter/ranges.h"
 #include "meter/spoken.h"
 #include "platform/screenreader.h"
@@ -25,6 +26,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -342,9 +344,22 @@ void MakeMainWindowAccessible(TForm1& form) {
 }
 
 void MakeAboutWindowAccessible(TForm2& form) {
-    // A screen reader reads every label of an alert when it comes up; of a dialog, only
-    // those of three words or more, which would leave out the name, version and figures.
-    kit::setAccessibleRole(&form, QAccessible::AlertMessage);
+    // Orca 43 reads every label of an alert when it comes up; of a dialog, only those of
+    // three words or more, which would leave out the name, version and figures. Orca 48
+    // keeps to three words or more in an alert too, and reads its description instead
+    // when it has one: the labels in reading order, as Orca 43 reads them, which Orca 43
+    // leaves unread while it finds labels.
+    kit::setAccessibleRole(&form, QAccessible::AlertMessage, [&form] {
+        QList<kit::Label*> labels = form.findChildren<kit::Label*>();
+        std::sort(labels.begin(), labels.end(), [](const QWidget* a, const QWidget* b) {
+            return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+        });
+        QStringList texts;
+        for (const kit::Label* label : labels)
+            if (!label->isHidden() && !label->caption().isEmpty())
+                texts << label->caption();
+        return texts.join(QLatin1Char(' '));
+    });
 }
 
 void MakeHelpWindowAccessible(TForm3& form) {
