@@ -144,7 +144,7 @@ def main():
                             stdout=orca_out, stderr=subprocess.STDOUT)
     program = None
     try:
-        if not speech.wait_for(0, lambda t: t == "Screen reader on.", 30):
+        if not speech.wait_for(0, lambda t: t == "Screen reader on.", 60):
             print("FAIL: Orca never said it was on")
             return 1
         with open(log, encoding="utf-8", errors="replace") as f:

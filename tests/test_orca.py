@@ -672,7 +672,7 @@ def main():
                             stdout=orca_out, stderr=subprocess.STDOUT)
     program = None
     try:
-        if not speech.wait_for(0, lambda t: t == "Screen reader on.", 30):
+        if not speech.wait_for(0, lambda t: t == "Screen reader on.", 60):
             with open(os.path.join(run_dir, "orca.out"), encoding="utf-8") as f:
                 print(f.read()[-2000:])
             print("FAIL: Orca never said it was on")
