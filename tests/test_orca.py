@@ -688,10 +688,13 @@ def main():
         # with the reading and range of the moment.
         got = speech.wait_for(m, lambda t: t.endswith(PURPOSE), 15)
         # Orca's punctuation between them is its own and differs by version.
-        described = PURPOSE if EDITABLE_ONLY else "brak odczytu, zakres 20 Hz. " + PURPOSE
+        # The reading is the blank start's, or the first gate's when that closed before
+        # Orca came to the field, as on a busy machine.
+        described = [PURPOSE] if EDITABLE_ONLY else [
+            f"{reading}, zakres 20 Hz. {PURPOSE}" for reading in ("brak odczytu", "0 Hz")]
         check("start-up: window, field, reading and range as the reader needs, purpose",
-              got is not None and words(" ".join(speech.since(m)[:3])) == words(
-                  "Zelvan frame " + FIELD + " " + described), speech.since(m))
+              got is not None and words(" ".join(speech.since(m)[:3])) in [
+                  words(f"Zelvan frame {FIELD} {d}") for d in described], speech.since(m))
         time.sleep(1.5)
         m = speech.mark()
         xdo("key", "KP_Enter")
