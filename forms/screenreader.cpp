@@ -51,10 +51,11 @@ QString readingNow(const DisplayReading& reading) {
                                            : QString::fromStdString(aloud);
 }
 
-// Screen readers that refresh a text only when it is editable are given the field's line as
-// editable text (nothing types into it: they speak a change of it only as the echo of a
-// key typed, and a key never changes it); others get it read only, as the ones that
-// refresh any text would take a line that changes after a key as the key's echo.
+// Screen readers that refresh what they show of a text only when it is editable are given
+// the field's line as editable text: they speak a change of it only when a key seems to
+// have made it (pasted, a Ctrl command, typed with echo by character on), and refresh
+// braille for the rest. Others, which refresh any text, get it as plain text: they would
+// take a change of editable text after Enter or Tab for the key's doing and speak it.
 bool editableLine = false;
 
 bool pointerOnField(const QWidget* field) {

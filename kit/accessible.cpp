@@ -234,7 +234,7 @@ void setAccessibleRole(QWidget* widget, QAccessible::Role role,
     installAccessibleInterfaces();
     new RoleGiven(widget, role, std::move(description));
     // An interface made for the widget before it had the role is dropped, also one made
-    // while nobody listened (Qt 6.8 makes one for a window as it is set up).
+    // while nobody listened: on Qt 6.8 a window otherwise keeps the role of one made so.
     QAccessible::deleteAccessibleInterface(
         QAccessible::uniqueId(QAccessible::queryAccessibleInterface(widget)));
 }
