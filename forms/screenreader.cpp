@@ -11,6 +11,7 @@
 #include "kit/accessible.h"
 #include "kit/afterevent.h"
 #include "kit/image.h"
+#include "kit/label.h"
 #include "meter/ranges.h"
 #include "meter/spoken.h"
 #include "platform/screenreader.h"
@@ -25,6 +26,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -49,15 +51,22 @@ QString readingNow(const DisplayReading& reading) {
                                            : QString::fromStdString(aloud);
 }
 
+// Screen readers that refresh what they show of a text only when it is editable are given
+// the field's line as editable text: they speak a change of it only when a key seems to
+// have made it (pasted, a Ctrl command, typed with echo by character on), and refresh
+// braille for the rest. Others, which refresh any text, get it as plain text: they would
+// take a change of editable text after Enter or Tab for the key's doing and speak it.
+bool editableLine = false;
+
 bool pointerOnField(const QWidget* field) {
     return field->isVisible() && field->rect().contains(field->mapFromGlobal(QCursor::pos()));
 }
 
 // The target field as assistive technology sees it: a client area named by the form,
 // described by the reading and range of the moment and the field's purpose, with one
-// line of read-only text, the reading, the range and where the pointer is, which a braille
-// display keeps showing while the field has the focus. A screen reader speaks none of the
-// line unasked, so the program's voice says nothing twice.
+// line of text no key changes, the reading, the range and where the pointer is, which a
+// braille display keeps showing while the field has the focus. A screen reader speaks none
+// of the line unasked, so the program's voice says nothing twice.
 class FieldInterface : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     FieldInterface(QWidget* field, TForm1& form)
@@ -74,9 +83,19 @@ public:
     QString text(QAccessible::Text t) const override {
         if (t != QAccessible::Description)
             return QAccessibleWidget::text(t);
+        // A screen reader that refreshes the editable line shows the description beside
+        // it, as it was when first asked: the reading and range are left to the line.
+        if (editableLine)
+            return kPurpose;
         const DisplayReading reading = MeterBinding(m_form).reading();
         return QStringLiteral("%1, zakres %2. %3")
             .arg(readingNow(reading), QString::fromUtf8(reading.range->caption), kPurpose);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.editable = editableLine;
+        return s;
     }
 
     void* interface_cast(QAccessible::InterfaceType t) override {
@@ -149,6 +168,7 @@ public:
             if (m_reader->on() || ++m_readerChecks >= kReaderChecks)
                 m_readerCheck.stop();
         });
+        m_reader->editableTextOnly([this] { editableChanged(); });
         kit::whileAssistiveTechnology(this, [this](bool listening) {
             m_readerChecks = 0;
             if (listening && !m_reader->on())
@@ -198,6 +218,16 @@ public:
         if (now == m_told)
             return;
         QAccessibleTextUpdateEvent event(m_form.Image14, 0, std::exchange(m_told, now), now);
+        QAccessible::updateAccessibility(&event);
+    }
+
+    void editableChanged() {
+        editableLine = m_reader->editableTextOnly();
+        if (!QAccessible::isActive())
+            return;
+        QAccessible::State changed;
+        changed.editable = true;
+        QAccessibleStateChangeEvent event(m_form.Image14, changed);
         QAccessible::updateAccessibility(&event);
     }
 
@@ -315,9 +345,22 @@ void MakeMainWindowAccessible(TForm1& form) {
 }
 
 void MakeAboutWindowAccessible(TForm2& form) {
-    // A screen reader reads every label of an alert when it comes up; of a dialog, only
-    // those of three words or more, which would leave out the name, version and figures.
-    kit::setAccessibleRole(&form, QAccessible::AlertMessage);
+    // Orca 43 reads every label of an alert when it comes up; of a dialog, only those of
+    // three words or more, which would leave out the name, version and figures. Orca 48
+    // keeps to three words or more in an alert too, and reads its description instead
+    // when it has one: the labels in reading order, as Orca 43 reads them, which Orca 43
+    // leaves unread while it finds labels.
+    kit::setAccessibleRole(&form, QAccessible::AlertMessage, [&form] {
+        QList<kit::Label*> labels = form.findChildren<kit::Label*>();
+        std::sort(labels.begin(), labels.end(), [](const QWidget* a, const QWidget* b) {
+            return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+        });
+        QStringList texts;
+        for (const kit::Label* label : labels)
+            if (!label->isHidden() && !label->caption().isEmpty())
+                texts << label->caption();
+        return texts.join(QLatin1Char(' '));
+    });
 }
 
 void MakeHelpWindowAccessible(TForm3& form) {

@@ -233,9 +233,10 @@ void setAccessibleRole(QWidget* widget, QAccessible::Role role,
                        std::function<QString()> description) {
     installAccessibleInterfaces();
     new RoleGiven(widget, role, std::move(description));
-    if (QAccessible::isActive())
-        QAccessible::deleteAccessibleInterface(
-            QAccessible::uniqueId(QAccessible::queryAccessibleInterface(widget)));
+    // An interface made for the widget before it had the role is dropped, also one made
+    // while nobody listened: on Qt 6.8 a window otherwise keeps the role of one made so.
+    QAccessible::deleteAccessibleInterface(
+        QAccessible::uniqueId(QAccessible::queryAccessibleInterface(widget)));
 }
 
 void whileAssistiveTechnology(QObject* context, std::function<void(bool)> changed) {

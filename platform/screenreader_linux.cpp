@@ -175,6 +175,29 @@ struct ScreenReader::Impl {
     bool a11yJoined = false;
     bool joining = false;
     QThread* joinThread = nullptr;
+    // What the accessibility bus's registry offers, asked once it has been joined.
+    bool registryAsked = false;
+    bool editableOnly = false;
+    std::function<void()> editableOnlyChanged;
+
+    void askRegistry(QObject* context) {
+        if (registryAsked || !a11yJoined)
+            return;
+        registryAsked = true;
+        auto* watcher = new QDBusPendingCallWatcher(
+            QDBusConnection(a11yName).asyncCall(QDBusMessage::createMethodCall(
+                kRegistry, kRoot, QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                QStringLiteral("Introspect"))),
+            context);
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
+                         [this](QDBusPendingCallWatcher* w) {
+                             w->deleteLater();
+                             const QString xml = w->reply().arguments().value(0).toString();
+                             const bool only = xml.contains(QLatin1String("\"HelpText\""));
+                             if (std::exchange(editableOnly, only) != only && editableOnlyChanged)
+                                 editableOnlyChanged();
+                         });
+    }
 
     void join(QObject* context) {
         joining = true;
@@ -182,26 +205,27 @@ struct ScreenReader::Impl {
             QDBusConnection::sessionBus().asyncCall(QDBusMessage::createMethodCall(
                 kBusService, kBusPath, kBusService, QStringLiteral("GetAddress"))),
             context);
-        QObject::connect(address, &QDBusPendingCallWatcher::finished, context,
-                         [this, context](QDBusPendingCallWatcher* w) {
-                             w->deleteLater();
-                             const QString bus = w->reply().arguments().value(0).toString();
-                             if (bus.isEmpty())
-                                 return void(joining = false);
-                             joinThread = QThread::create([bus, name = a11yName] {
-                                 QDBusConnection::connectToBus(bus, name);
-                             });
-                             QObject::connect(joinThread, &QThread::finished, context, [this] {
-                                 delete std::exchange(joinThread, nullptr);
-                                 a11yJoined = QDBusConnection(a11yName).isConnected();
-                                 joining = false;
-                                 // An answer given before the join could not ask the screen
-                                 // reader itself; the next question is not held back by it.
-                                 if (a11yJoined)
-                                     askedAt.invalidate();
-                             });
-                             joinThread->start();
-                         });
+        QObject::connect(
+            address, &QDBusPendingCallWatcher::finished, context,
+            [this, context](QDBusPendingCallWatcher* w) {
+                w->deleteLater();
+                const QString bus = w->reply().arguments().value(0).toString();
+                if (bus.isEmpty())
+                    return void(joining = false);
+                joinThread = QThread::create(
+                    [bus, name = a11yName] { QDBusConnection::connectToBus(bus, name); });
+                QObject::connect(joinThread, &QThread::finished, context, [this, context] {
+                    delete std::exchange(joinThread, nullptr);
+                    a11yJoined = QDBusConnection(a11yName).isConnected();
+                    joining = false;
+                    // An answer given before the join could not ask the screen
+                    // reader itself; the next question is not held back by it.
+                    if (a11yJoined)
+                        askedAt.invalidate();
+                    askRegistry(context);
+                });
+                joinThread->start();
+            });
     }
 };
 
@@ -240,6 +264,12 @@ bool ScreenReader::on() {
                               });
     }
     return m->readerOn;
+}
+
+bool ScreenReader::editableTextOnly(std::function<void()> changed) {
+    if (changed)
+        m->editableOnlyChanged = std::move(changed);
+    return m->editableOnly;
 }
 
 } // namespace platform

@@ -10,5 +10,6 @@ ScreenReader::ScreenReader(QObject* parent) : QObject(parent) {}
 ScreenReader::~ScreenReader() = default;
 
 bool ScreenReader::on() { return false; }
+bool ScreenReader::editableTextOnly(std::function<void()>) { return false; }
 
 } // namespace platform

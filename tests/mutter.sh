@@ -25,7 +25,10 @@ until [ -S "$XDG_RUNTIME_DIR/$socket" ]; do
   sleep 0.1
 done
 # Its X11 backend learns where the pointer is only when the pointer enters its window.
-xdotool mousemove 1100 840 sleep 0.2 mousemove 512 384 sleep 0.2
+# The pointer then rests below the window that comes up in the middle of mutter's screen:
+# mutter 48 draws the pointer into the picture of its screen, where over the window it
+# would cover the display the test reads.
+xdotool mousemove 1100 840 sleep 0.2 mousemove 512 720 sleep 0.2
 status=0
 ZELVAN_CLOSES=20 ZELVAN_WAYLAND_DISPLAY="$socket" ZELVAN_RUNTIME_DIR="$XDG_RUNTIME_DIR" "$1" ||
   status=$?

@@ -7,8 +7,8 @@
 # with the speech server's full log; and a fresh HOME and XDG folders, so that Orca starts
 # with its default settings. The sound server is of the kind the machine has: PulseAudio,
 # or else PipeWire with its pulse server and WirePlumber, kept off the sound cards; the
-# user's own servers are never used. Runs the Orca test and stops the sound and speech
-# servers it started, and the speech server Orca or the program started.
+# user's own servers are never used. Starts the speech server, runs the Orca test and stops
+# the sound and speech servers.
 # Usage: xserver.sh --wm --a11y -- orca.sh TEST_SCRIPT
 set -e
 dir="$ZELVAN_X_DIR"
@@ -24,8 +24,7 @@ LogDir "$dir/speech-log"
 CONF
 sound=""
 stop() {
-    # speech-dispatcher, started on demand by Orca or the program, ends its output modules
-    # as it ends; then the sound server.
+    # speech-dispatcher ends its output modules as it ends; then the sound server.
     speechd=$(cat "$XDG_RUNTIME_DIR"/speech-dispatcher/pid/*.pid 2>/dev/null) || true
     for pid in $speechd $sound; do
         kill "$pid" 2>/dev/null || true
@@ -98,6 +97,18 @@ if [ ! -S "$XDG_RUNTIME_DIR/pulse/native" ]; then
     exit 1
 fi
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
+# speech-dispatcher runs before Orca starts, as a desktop's socket starts it: Orca gives up
+# its own start when spawning the server takes more than its 10 s, as on a busy machine.
+speech-dispatcher -d -t 0 >/dev/null 2>&1 || true
+i=0
+until [ -S "$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock" ] || [ $i -ge 300 ]; do
+    sleep 0.1
+    i=$((i + 1))
+done
+if [ ! -S "$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock" ]; then
+    echo "orca.sh: speech-dispatcher did not start" >&2
+    exit 1
+fi
 status=0
 ZELVAN_RUN_DIR="$dir" ZELVAN_SPEECH_LOG="$dir/speech-log/speech-dispatcher.log" \
     /usr/bin/python3 "$1" || status=$?

@@ -15,9 +15,13 @@ from gi.repository import Atspi, GLib  # noqa: E402
 
 BUTTONS = ["20 Hz", "200 Hz", "2 kHz", "20 kHz", "200 kHz", "2 MHz", "20 MHz"]
 HIDDEN = {"0", "qqqqq"}  # captions of the hidden state labels
-# The field's name, and its description: the reading and range of the moment, its purpose.
-FIELD = ("Pole pomiarowe",
-         "brak odczytu, zakres 20 Hz. Podczas pomiaru trzymaj kursor myszy na tym polu.")
+PURPOSE = "Podczas pomiaru trzymaj kursor myszy na tym polu."
+# On the bus of AT-SPI 2.52 or later (its library reads help texts) the field's line is
+# editable text, which the screen readers of that bus refresh, and its description is its
+# purpose alone; on older buses the line is plain text and the description gives the
+# reading and range of the moment before the purpose.
+EDITABLE_ONLY = hasattr(Atspi.Accessible, "get_help_text")
+FIELD = ("Pole pomiarowe", PURPOSE if EDITABLE_ONLY else "brak odczytu, zakres 20 Hz. " + PURPOSE)
 
 failures = []
 
@@ -128,7 +132,14 @@ def main():
         check("status bar at start", status(), ["Rozdzielczość:", "1Hz"])
         check("hidden labels offered", sorted(HIDDEN & by_name.keys()), [])
         check("display is one object", display.get_child_count(), 0)
-        check("target field", field and (field.get_name(), field.get_description()), FIELD)
+
+        def field_now():
+            field.clear_cache()
+            return (field.get_name(), field.get_description(),
+                    field.get_state_set().contains(Atspi.StateType.EDITABLE))
+
+        check("target field: name, description, editable as the bus needs",
+              field and wait_for(field_now, FIELD + (EDITABLE_ONLY,), 5), FIELD + (EDITABLE_ONLY,))
 
         announced.clear()
         # The first click's effect is known: without it, nothing below means anything.

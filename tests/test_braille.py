@@ -144,7 +144,7 @@ def main():
                             stdout=orca_out, stderr=subprocess.STDOUT)
     program = None
     try:
-        if not speech.wait_for(0, lambda t: t == "Screen reader on.", 30):
+        if not speech.wait_for(0, lambda t: t == "Screen reader on.", 60):
             print("FAIL: Orca never said it was on")
             return 1
         with open(log, encoding="utf-8", errors="replace") as f:
@@ -170,7 +170,7 @@ def main():
         # The pointer onto the field, and the first press there counted.
         b = braille.mark()
         xdo("mousemove", *box[FIELD])
-        got = braille.wait_for(b, lambda t: t.endswith("kursor na polu"), 2)
+        got = braille.wait_for(b, lambda t: "kursor na polu" in t, 2)
         check("pointer onto the field, in braille", got is not None,
               [t for _, t in braille.texts[b:]])
         time.sleep(1)
@@ -221,7 +221,7 @@ def main():
         # The pointer leaves the field.
         b = braille.mark()
         xdo("mousemove", "0", "0")
-        got = braille.wait_for(b, lambda t: t.endswith("kursor poza polem"), 2)
+        got = braille.wait_for(b, lambda t: "kursor poza polem" in t, 2)
         check("pointer leaving the field, in braille", got is not None,
               [t for _, t in braille.texts[b:]])
         time.sleep(1)

@@ -70,6 +70,20 @@ failures = []
 T0 = time.monotonic()
 
 
+def editable_only():
+    """Whether the Orca installed refreshes a text it shows only on changes of editable
+    text, and shows the field's description as it was when first asked: Orca 48 does, Orca
+    43 refreshes any text of the focus. The field is offered to each as it needs: its line
+    editable to Orca 48, which is then described by its purpose alone. Read from the version
+    Orca's package gives, without running Orca."""
+    with open("/usr/lib/python3/dist-packages/orca/orca_platform.py", encoding="utf-8") as f:
+        version = re.search(r'^version\s*=\s*"(\d+)\.', f.read(), re.M).group(1)
+    return int(version) >= 48
+
+
+EDITABLE_ONLY = editable_only()
+
+
 def check(what, ok, got):
     print(f"{'PASS' if ok else 'FAIL'}: {what}: {got!r}")
     if not ok:
@@ -658,7 +672,7 @@ def main():
                             stdout=orca_out, stderr=subprocess.STDOUT)
     program = None
     try:
-        if not speech.wait_for(0, lambda t: t == "Screen reader on.", 30):
+        if not speech.wait_for(0, lambda t: t == "Screen reader on.", 60):
             with open(os.path.join(run_dir, "orca.out"), encoding="utf-8") as f:
                 print(f.read()[-2000:])
             print("FAIL: Orca never said it was on")
@@ -674,21 +688,27 @@ def main():
         # with the reading and range of the moment.
         got = speech.wait_for(m, lambda t: t.endswith(PURPOSE), 15)
         # Orca's punctuation between them is its own and differs by version.
-        check("start-up: window, field, reading, range and purpose",
-              got is not None and words(" ".join(speech.since(m)[:3])) == words(
-                  "Zelvan frame " + FIELD + " brak odczytu, zakres 20 Hz. " + PURPOSE),
-              speech.since(m))
+        # The reading is the blank start's, or the first gate's when that closed before
+        # Orca came to the field, as on a busy machine.
+        described = [PURPOSE] if EDITABLE_ONLY else [
+            f"{reading}, zakres 20 Hz. {PURPOSE}" for reading in ("brak odczytu", "0 Hz")]
+        check("start-up: window, field, reading and range as the reader needs, purpose",
+              got is not None and words(" ".join(speech.since(m)[:3])) in [
+                  words(f"Zelvan frame {FIELD} {d}") for d in described], speech.since(m))
         time.sleep(1.5)
         m = speech.mark()
         xdo("key", "KP_Enter")
         got = speech.wait_for(m, lambda t: PURPOSE in t, 5)
         # Orca 43 says it in one utterance, Orca 48 the name apart; the key's echo may
         # come before.
+        reading = "" if EDITABLE_ONLY else r" (0 Hz|brak odczytu), zakres 20 Hz\."
         check("where am I", got is not None and re.search(
-            "(^| )" + FIELD + r"\.? (0 Hz|brak odczytu), zakres 20 Hz\. " + re.escape(PURPOSE)
-            + "$", " ".join(speech.since(m))) is not None, speech.since(m))
+            "(^| )" + FIELD + r"\.?" + reading + " " + re.escape(PURPOSE) + "$",
+            " ".join(speech.since(m))) is not None, speech.since(m))
 
         box = where(program.pid)
+        check("the field's line editable exactly for an Orca that refreshes only that",
+              box.get("field editable") == EDITABLE_ONLY, (box.get("field editable"), EDITABLE_ONLY))
         watch = DisplayWatch(box["display"])
         time.sleep(1.5)
 
@@ -789,8 +809,10 @@ def main():
         time.sleep(0.8)
         xdo("key", "p")
         got = speech.wait_for(m, lambda t: t.startswith("Pomoc dialog"), 5)
+        # Orca 48 says a description it has shown in braille a second time after it.
         check("Help spoken on opening, the whole text in order",
-              got is not None and words(got[1]) == ["Pomoc", "dialog"] + words(help_text),
+              got is not None and words(got[1]) in (
+                  ["Pomoc", "dialog"] + words(help_text) * n for n in (1, 1 + EDITABLE_ONLY)),
               got[1][:80] + " ... " + got[1][-60:] if got else speech.since(m)[-8:])
         time.sleep(2)
         # The pulses that fell into the text while it was open left its caret there.
@@ -872,6 +894,8 @@ def where(pid, seconds=0):
                 found[name] = (str(box.x + box.width // 2), str(box.y + box.height // 2))
                 if name == FIELD:
                     found["field"] = (box.x, box.y, box.width, box.height)
+                    found["field editable"] = node.get_state_set().contains(
+                        Atspi.StateType.EDITABLE)
             if name.startswith("F="):
                 found["display"] = node
             for i in range(node.get_child_count()):

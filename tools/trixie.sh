@@ -17,9 +17,9 @@ Builds and tests Zelvan on Debian 13 in a chroot, as root (directly, or through 
     is older than a week; when tools/deps.sh's lists change, installs what is new;
   - copies the checkout's tracked files, as they are, into the chroot's /build, and as
     the chroot's user "builder" builds them (Debug) with Debian 13's GCC and Qt;
-  - runs the tests labelled "unit", and the end-to-end tests test_e2e,
-    test_voice and test_wayland there (see docs/development.md for those it does not
-    run yet);
+  - runs the tests labelled "unit", and the end-to-end tests test_e2e, test_voice,
+    test_voicehang, test_wayland, test_mutter, test_a11y, test_braille and
+    test_orcavoice there (see docs/development.md for those it does not run yet);
   - builds the Release package, checks it (tools/check-package.sh) and installs it in the
     chroot with apt, which must find everything it depends on, then removes it.
 Mounts /proc, /sys, /dev, /dev/pts and /dev/shm into the chroot while it runs, and
@@ -28,7 +28,7 @@ machine but debootstrap.
 Network: deb.debian.org only: about 700 MB the first time and once a week, and whatever
 packages tools/deps.sh adds later.
 Time on a busy 2-core machine: about 30 minutes the first time and once a week to make
-the chroot (debootstrap 7, the packages 21), and about 3 for the builds and tests
+the chroot (debootstrap 7, the packages 21), and about 5 for the builds and tests
 (about 20 the first time).
   --prepare  makes or refreshes the chroot and installs its packages, and stops there
              (tools/test.sh runs this while the Windows toolchain builds).
@@ -158,9 +158,8 @@ write_steps() {
   cat >"$root/build/steps.sh" <<'EOF'
 set -e
 cd /build
-# Orca 48 and mutter 48 still fail test_orca, test_braille and test_mutter here
-# (docs/development.md); they join this list when they pass.
-e2e='^(test_e2e|test_voice|test_wayland)$'
+# test_orca does not run here yet (docs/development.md).
+e2e='^(test_e2e|test_voice|test_voicehang|test_wayland|test_mutter|test_a11y|test_braille|test_orcavoice)$'
 case "$1" in
 build) # the program, and the test programs the tests below run (test_mutter runs
   # test_wayland's), with warnings as errors where the tree offers that
