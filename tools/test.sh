@@ -147,9 +147,14 @@ ZELVAN_SUITE="test.sh $$ $(date +%s)"
 export ZELVAN_SUITE
 # The Debian 13 system is made, or brought up to date, while the Windows toolchain builds:
 # both only set up, one waiting mostly on the network and the disk, the other on the
-# processors. No test runs meanwhile.
-sh tools/trixie.sh --prepare >"$logs/trixie" 2>&1 &
-preparing=$!
+# processors. No test runs meanwhile. Only where root comes without asking: a sudo that
+# wants a password would ask for it from the background, where nobody can answer; there
+# the Debian 13 stage makes the system itself.
+preparing=""
+if [ "$(id -u)" = 0 ] || sudo -n true 2>/dev/null; then
+  sh tools/trixie.sh --prepare >"$logs/trixie" 2>&1 </dev/null &
+  preparing=$!
+fi
 stage "Windows toolchain" as_owner sh tools/windows.sh --toolchain
 prepared() {
   wait "$preparing"
@@ -157,7 +162,7 @@ prepared() {
   tail -n 4 "$logs/trixie"
   return "$status"
 }
-stage "Debian 13 system" prepared
+[ -z "$preparing" ] || stage "Debian 13 system" prepared
 # The toolchain was asked for, so a test_wine without it fails instead of being skipped.
 # Warnings are errors in every build of this script but the distribution-like one.
 stage "Debug configure" as_owner cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug \
