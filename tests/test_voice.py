@@ -48,6 +48,21 @@ def check(what, ok, got):
         failures.append(what)
 
 
+def listen_at(path, connected):
+    """A Unix socket listening at `path`; each connection is handed to `connected`, on a
+    thread of the socket's own."""
+    server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    server.bind(path)
+    server.listen()
+
+    def accept():
+        while True:
+            connected(server.accept()[0])
+
+    threading.Thread(target=accept, daemon=True).start()
+    return server
+
+
 class FakeSpeechServer:
     """Enough of speech-dispatcher's SSIP for the program's voice and for libspeechd: every
     command answered with a 2xx line, SPEAK taking data up to the line with a dot and
@@ -61,16 +76,11 @@ class FakeSpeechServer:
         self.lock = threading.Lock()
         self.next_id = 1
         self.clients = 0
-        self.server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.server.bind(path)
-        self.server.listen()
-        threading.Thread(target=self._accept, daemon=True).start()
+        self.server = listen_at(path, self._connected)
 
-    def _accept(self):
-        while True:
-            conn, _ = self.server.accept()
-            self.clients += 1
-            Client(self, conn, self.clients)
+    def _connected(self, conn):
+        self.clients += 1
+        Client(self, conn, self.clients)
 
 
 class Client:

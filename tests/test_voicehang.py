@@ -9,14 +9,13 @@ code 0. One row for X11 (the window manager's Alt+F4) and one for Wayland (westo
 "Plik" menu's "Zamknij" by its keys, the second once the menu shows). Run by xserver.sh --wm --a11y --screen 1152x864 --
 wayland.sh, so both window systems are there."""
 import os
-import socket
 import subprocess
 import sys
 import threading
 import time
 
 from test_orca import FIELD, where
-from test_voice import screen_reader_switch
+from test_voice import listen_at, screen_reader_switch
 
 # From the close's last key to the process's end.
 ENDS_WITHIN = 1.0
@@ -31,16 +30,11 @@ class SilentSpeechServer:
         self.path = path
         self.lines = []  # what the clients sent, as it came
         self.connections = []
-        self.server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.server.bind(path)
-        self.server.listen()
-        threading.Thread(target=self._accept, daemon=True).start()
+        self.server = listen_at(path, self._connected)
 
-    def _accept(self):
-        while True:
-            conn, _ = self.server.accept()
-            self.connections.append(conn)
-            threading.Thread(target=self._read, args=(conn,), daemon=True).start()
+    def _connected(self, conn):
+        self.connections.append(conn)
+        threading.Thread(target=self._read, args=(conn,), daemon=True).start()
 
     def _read(self, conn):
         while True:
