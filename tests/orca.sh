@@ -86,12 +86,16 @@ else
         "(sh tools/deps.sh --tests)" >&2
     exit 1
 fi
-i=0
-until [ -S "$XDG_RUNTIME_DIR/pulse/native" ] || [ $i -ge 100 ]; do
-    sleep 0.1
-    i=$((i + 1))
-done
-if [ ! -S "$XDG_RUNTIME_DIR/pulse/native" ]; then
+# Whether the socket $1 is there within $2 tenths of a second.
+socket_within() {
+    i=0
+    until [ -S "$1" ] || [ $i -ge "$2" ]; do
+        sleep 0.1
+        i=$((i + 1))
+    done
+    [ -S "$1" ]
+}
+if ! socket_within "$XDG_RUNTIME_DIR/pulse/native" 100; then
     echo "orca.sh: the sound server did not start:" >&2
     tail -5 "$dir/sound.log" >&2
     exit 1
@@ -100,12 +104,7 @@ export LC_ALL=C.UTF-8 LANG=C.UTF-8
 # speech-dispatcher runs before Orca starts, as a desktop's socket starts it: Orca gives up
 # its own start when spawning the server takes more than its 10 s, as on a busy machine.
 speech-dispatcher -d -t 0 >/dev/null 2>&1 || true
-i=0
-until [ -S "$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock" ] || [ $i -ge 300 ]; do
-    sleep 0.1
-    i=$((i + 1))
-done
-if [ ! -S "$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock" ]; then
+if ! socket_within "$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock" 300; then
     echo "orca.sh: speech-dispatcher did not start" >&2
     exit 1
 fi
