@@ -168,7 +168,7 @@ public:
             if (m_reader->on() || ++m_readerChecks >= kReaderChecks)
                 m_readerCheck.stop();
         });
-        m_reader->editableTextOnly([this] { editableChanged(); });
+        m_reader->onEditableTextOnlyChanged([this] { editableChanged(); });
         kit::whileAssistiveTechnology(this, [this](bool listening) {
             m_readerChecks = 0;
             if (listening && !m_reader->on())

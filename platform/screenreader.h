@@ -25,8 +25,10 @@ public:
     // Whether screen readers of this desktop's accessibility bus refresh what they show of
     // a text on its changes only when the text is editable: those of AT-SPI 2.52 and
     // later, whose registry offers a help text beside the name. False until the bus has
-    // been asked, which on() starts; `changed` runs once the answer differs from that.
-    bool editableTextOnly(std::function<void()> changed = {});
+    // been asked, which on() starts.
+    bool editableTextOnly() const;
+    // `changed` runs when the answer above differs from the one before.
+    void onEditableTextOnlyChanged(std::function<void()> changed);
 
 private:
     struct Impl;

@@ -266,10 +266,10 @@ bool ScreenReader::on() {
     return m->readerOn;
 }
 
-bool ScreenReader::editableTextOnly(std::function<void()> changed) {
-    if (changed)
-        m->editableOnlyChanged = std::move(changed);
-    return m->editableOnly;
+bool ScreenReader::editableTextOnly() const { return m->editableOnly; }
+
+void ScreenReader::onEditableTextOnlyChanged(std::function<void()> changed) {
+    m->editableOnlyChanged = std::move(changed);
 }
 
 } // namespace platform

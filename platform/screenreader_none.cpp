@@ -10,6 +10,7 @@ ScreenReader::ScreenReader(QObject* parent) : QObject(parent) {}
 ScreenReader::~ScreenReader() = default;
 
 bool ScreenReader::on() { return false; }
-bool ScreenReader::editableTextOnly(std::function<void()>) { return false; }
+bool ScreenReader::editableTextOnly() const { return false; }
+void ScreenReader::onEditableTextOnlyChanged(std::function<void()>) {}
 
 } // namespace platform
